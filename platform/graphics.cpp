@@ -1,0 +1,384 @@
+#include "platform/graphics.h"
+
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace platform {
+
+// ---- colours ----
+
+TColor ColorToRGB(TColor color) {
+    if ((color & 0xFF000000) == 0) return color;
+    if ((uint32_t(color) & 0xFF000000u) != 0x80000000u) return color & 0xFFFFFF;
+    // Classic desktop scheme, by system colour index.
+    static constexpr std::array<TColor, 25> scheme = {
+        RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128), RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(192, 192, 192),
+        RGB(255, 255, 255), RGB(0, 0, 0),       RGB(223, 223, 223), RGB(0, 0, 0),       RGB(255, 255, 225)};
+    const size_t index = size_t(color & 0xFF);
+    return index < scheme.size() ? scheme[index] : clBlack;
+}
+
+TColor PaletteEntryColor(const TPaletteEntry& e) { return RGB(e.peRed, e.peGreen, e.peBlue); }
+
+// ---- palettes ----
+
+HPALETTE CreatePalette(std::vector<TPaletteEntry> entries) {
+    if (entries.size() > 256) entries.resize(256);
+    auto p = std::make_shared<TLogPalette>();
+    p->Entries = std::move(entries);
+    return p;
+}
+
+int GetPaletteEntries(const HPALETTE& palette, int start, int count, TPaletteEntry* out) {
+    if (!palette || start < 0) return 0;
+    const int n = std::clamp(int(palette->Entries.size()) - start, 0, std::max(count, 0));
+    if (out)
+        for (int i = 0; i < n; ++i) out[i] = palette->Entries[size_t(start + i)];
+    return n;
+}
+
+int NearestIndex(const std::vector<TPaletteEntry>& table, uint8_t r, uint8_t g, uint8_t b) {
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int dr = table[i].peRed - r, dg = table[i].peGreen - g, db = table[i].peBlue - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
+
+int GetNearestPaletteIndex(const HPALETTE& palette, TColor color) {
+    if (!palette || palette->Entries.empty()) return -1;
+    color = ColorToRGB(color);
+    return NearestIndex(palette->Entries, GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+namespace {
+std::vector<TPaletteEntry> StockEntries() {
+    static constexpr uint8_t rgb[20][3] = {
+        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    std::vector<TPaletteEntry> e;
+    for (auto& c : rgb) e.push_back({c[0], c[1], c[2], 0});
+    return e;
+}
+
+std::vector<TPaletteEntry> VgaEntries() {
+    static constexpr uint8_t rgb[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                           {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                           {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                           {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    std::vector<TPaletteEntry> e;
+    for (auto& c : rgb) e.push_back({c[0], c[1], c[2], 0});
+    return e;
+}
+
+std::vector<TPaletteEntry> HalftoneEntries() {
+    std::vector<TPaletteEntry> e = StockEntries();
+    std::vector<TPaletteEntry> cube;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) cube.push_back({uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0});
+    // 10 stock colours first, the cube, then the last 10 stock colours.
+    std::vector<TPaletteEntry> out(e.begin(), e.begin() + 10);
+    out.insert(out.end(), cube.begin(), cube.end());
+    while (out.size() < 246) out.push_back({0, 0, 0, 0});
+    out.insert(out.end(), e.begin() + 10, e.end());
+    return out;
+}
+
+std::vector<TPaletteEntry> DefaultTable(TPixelFormat pf) {
+    switch (pf) {
+        case TPixelFormat::pf1bit: return {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        case TPixelFormat::pf4bit: return VgaEntries();
+        case TPixelFormat::pf8bit: return HalftoneEntries();
+        default: return {};
+    }
+}
+}  // namespace
+
+HPALETTE DefaultPalette() {
+    static HPALETTE p = CreatePalette(StockEntries());
+    return p;
+}
+
+HPALETTE CreateHalftonePalette() { return CreatePalette(HalftoneEntries()); }
+
+TScreen& Screen() {
+    static TScreen screen;
+    return screen;
+}
+
+// ---- graphic ----
+
+void TGraphic::LoadFromFile(const std::string& fileName) {
+    TFileStream f(fileName, fmOpenRead);
+    LoadFromStream(f);
+}
+
+void TGraphic::SaveToFile(const std::string& fileName) {
+    TMemoryStream m;
+    SaveToStream(m);
+    m.SaveToFile(fileName);
+}
+
+// ---- bitmap ----
+
+int BitsOf(TPixelFormat pf) {
+    switch (pf) {
+        case TPixelFormat::pf1bit: return 1;
+        case TPixelFormat::pf4bit: return 4;
+        case TPixelFormat::pf8bit: return 8;
+        case TPixelFormat::pf15bit:
+        case TPixelFormat::pf16bit: return 16;
+        case TPixelFormat::pf24bit: return 24;
+        default: return 32;
+    }
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height, TPixelFormat pf) { Reallocate(width, height, pf); }
+
+TBitmap::TBitmap(const TBitmap& other) : TGraphic() { Assign(other); }
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    if (this != &other) Assign(other);
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Assign(const TBitmap& source) {
+    NotifyChanging();
+    width_ = source.width_;
+    height_ = source.height_;
+    stride_ = source.stride_;
+    format_ = source.format_;
+    bits_ = source.bits_;
+    colorTable_ = source.colorTable_;
+    transparent_ = source.transparent_;
+    transparentColor_ = source.transparentColor_;
+    Changed();
+}
+
+int TBitmap::BitsPerPixel() const { return BitsOf(format_); }
+
+void TBitmap::NotifyChanging() {
+    if (OnChanging) OnChanging();
+}
+
+void TBitmap::Reallocate(int w, int h, TPixelFormat pf) {
+    if (w < 0 || h < 0) throw EInvalidGraphic(texts::InvalidImage);
+    const int64_t stride = ((int64_t(w) * BitsOf(pf) + 31) / 32) * 4;
+    const int64_t bytes = stride * h;
+    if (bytes > (int64_t(1) << 32)) throw EOutOfResources(texts::OutOfResources);
+    width_ = w;
+    height_ = h;
+    format_ = pf;
+    stride_ = int(stride);
+    bits_.assign(size_t(bytes), 0);
+    if (BitsOf(pf) <= 8) {
+        if (colorTable_.empty() || colorTable_.size() > (size_t(1) << BitsOf(pf))) colorTable_ = DefaultTable(pf);
+    } else {
+        colorTable_.clear();
+    }
+}
+
+void TBitmap::SetSize(int w, int h) {
+    if (w == width_ && h == height_) return;
+    NotifyChanging();
+    TBitmap old(*this);
+    Reallocate(w, h, format_);
+    const int rows = std::min(h, old.height_);
+    const int bytes = std::min(stride_, old.stride_);
+    for (int y = 0; y < rows; ++y) std::memcpy(ScanLine(y), old.ScanLine(y), size_t(bytes));
+    Changed();
+}
+
+uint8_t* TBitmap::ScanLine(int y) { return bits_.data() + size_t(y) * size_t(stride_); }
+const uint8_t* TBitmap::ScanLine(int y) const { return bits_.data() + size_t(y) * size_t(stride_); }
+
+void TBitmap::SetColorTable(std::vector<TPaletteEntry> table) {
+    NotifyChanging();
+    const size_t limit = BitsPerPixel() <= 8 ? size_t(1) << BitsPerPixel() : 256;
+    if (table.size() > limit) table.resize(limit);
+    colorTable_ = std::move(table);
+    Changed();
+}
+
+HPALETTE TBitmap::Palette() const {
+    if (colorTable_.empty()) return nullptr;
+    return CreatePalette(colorTable_);
+}
+
+void TBitmap::SetPalette(const HPALETTE& palette) {
+    if (!palette) return;
+    if (BitsPerPixel() > 8) {
+        // True-colour bitmaps keep the palette only for display.
+        colorTable_ = palette->Entries;
+        return;
+    }
+    SetColorTable(palette->Entries);
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    const uint8_t* row = ScanLine(y);
+    auto fromTable = [&](int i) {
+        return size_t(i) < colorTable_.size() ? PaletteEntryColor(colorTable_[size_t(i)]) : clBlack;
+    };
+    switch (format_) {
+        case TPixelFormat::pf1bit: return fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
+        case TPixelFormat::pf4bit: return fromTable((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4);
+        case TPixelFormat::pf8bit: return fromTable(row[x]);
+        case TPixelFormat::pf15bit: {
+            const int v = row[2 * x] | (row[2 * x + 1] << 8);
+            auto e = [](int c) { return uint8_t((c << 3) | (c >> 2)); };
+            return RGB(e((v >> 10) & 31), e((v >> 5) & 31), e(v & 31));
+        }
+        case TPixelFormat::pf16bit: {
+            const int v = row[2 * x] | (row[2 * x + 1] << 8);
+            return RGB(uint8_t((((v >> 11) & 31) << 3) | ((v >> 13) & 7)), uint8_t((((v >> 5) & 63) << 2) | ((v >> 9) & 3)),
+                       uint8_t(((v & 31) << 3) | ((v >> 2) & 7)));
+        }
+        case TPixelFormat::pf24bit: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        default: return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    }
+}
+
+void TBitmap::SetPixel(int x, int y, TColor color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    color = ColorToRGB(color);
+    const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    uint8_t* row = ScanLine(y);
+    switch (format_) {
+        case TPixelFormat::pf1bit: {
+            const int i = NearestIndex(colorTable_, r, g, b);
+            const uint8_t bit = uint8_t(0x80 >> (x & 7));
+            row[x >> 3] = i ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+            break;
+        }
+        case TPixelFormat::pf4bit: {
+            const int i = NearestIndex(colorTable_, r, g, b);
+            uint8_t& p = row[x >> 1];
+            p = (x & 1) ? uint8_t((p & 0xF0) | i) : uint8_t((p & 0x0F) | (i << 4));
+            break;
+        }
+        case TPixelFormat::pf8bit: row[x] = uint8_t(NearestIndex(colorTable_, r, g, b)); break;
+        case TPixelFormat::pf15bit: {
+            const int v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            row[2 * x] = uint8_t(v);
+            row[2 * x + 1] = uint8_t(v >> 8);
+            break;
+        }
+        case TPixelFormat::pf16bit: {
+            const int v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+            row[2 * x] = uint8_t(v);
+            row[2 * x + 1] = uint8_t(v >> 8);
+            break;
+        }
+        case TPixelFormat::pf24bit:
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+            break;
+        default:
+            row[4 * x] = b;
+            row[4 * x + 1] = g;
+            row[4 * x + 2] = r;
+            row[4 * x + 3] = 0;
+            break;
+    }
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat pf) {
+    if (pf == format_ || pf == TPixelFormat::pfCustom) return;
+    NotifyChanging();
+    TBitmap old(*this);
+    if (BitsOf(pf) <= 8 && BitsOf(pf) != BitsOf(format_)) colorTable_.clear();
+    Reallocate(width_, height_, pf);
+    if (BitsOf(pf) == BitsOf(old.format_) && pf != TPixelFormat::pf15bit && old.format_ != TPixelFormat::pf15bit &&
+        pf != TPixelFormat::pf16bit && old.format_ != TPixelFormat::pf16bit) {
+        bits_ = old.bits_;  // pfDevice and pf32bit share a layout
+    } else {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) SetPixel(x, y, old.Pixel(x, y));
+    }
+    Changed();
+}
+
+TBitmap TBitmap::CreateMask(TColor color) const {
+    color = ColorToRGB(color) & 0xFFFFFF;
+    TBitmap mask(width_, height_, TPixelFormat::pf1bit);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = mask.ScanLine(y);
+        for (int x = 0; x < width_; ++x)
+            if (Pixel(x, y) == color) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return mask;
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
+    StretchBlt(canvas.Bitmap(), rect, *this, Rect(0, 0, width_, height_), canvas.CopyMode);
+}
+
+QImage TBitmap::ToImage() const {
+    QImage image(width_, height_, QImage::Format_RGB32);
+    if (BitsPerPixel() == 32) {
+        for (int y = 0; y < height_; ++y) std::memcpy(image.scanLine(y), ScanLine(y), size_t(width_) * 4);
+        return image;
+    }
+    for (int y = 0; y < height_; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width_; ++x) {
+            const TColor c = Pixel(x, y);
+            out[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+        }
+    }
+    return image;
+}
+
+void TBitmap::FromImage(const QImage& image) {
+    NotifyChanging();
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const TPixelFormat pf = (width_ == 0 && height_ == 0) ? TPixelFormat::pfDevice : format_;
+    Reallocate(rgb.width(), rgb.height(), pf);
+    if (BitsPerPixel() == 32) {
+        for (int y = 0; y < height_; ++y) {
+            std::memcpy(ScanLine(y), rgb.constScanLine(y), size_t(width_) * 4);
+            uint8_t* row = ScanLine(y);
+            for (int x = 0; x < width_; ++x) row[4 * x + 3] = 0;
+        }
+    } else {
+        for (int y = 0; y < height_; ++y) {
+            auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < width_; ++x) SetPixel(x, y, RGB(uint8_t(qRed(in[x])), uint8_t(qGreen(in[x])), uint8_t(qBlue(in[x]))));
+        }
+    }
+    Changed();
+}
+
+}  // namespace platform

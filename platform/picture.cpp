@@ -1,0 +1,57 @@
+#include "platform/picture.h"
+
+#include <algorithm>
+
+#include "platform/exceptions.h"
+#include "platform/sysutils.h"
+
+namespace platform {
+
+namespace {
+std::vector<TFileFormat>& Registry() {
+    static std::vector<TFileFormat> formats = {
+        {"bmp", "Bitmaps", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
+    };
+    return formats;
+}
+}  // namespace
+
+void RegisterFileFormat(const std::string& extension, const std::string& description, TGraphicFactory factory) {
+    UnregisterFileFormat(extension);
+    Registry().push_back({LowerCase(extension), description, std::move(factory)});
+}
+
+void UnregisterFileFormat(const std::string& extension) {
+    const std::string ext = LowerCase(extension);
+    auto& r = Registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const TFileFormat& f) { return f.Extension == ext; }), r.end());
+}
+
+const std::vector<TFileFormat>& FileFormats() { return Registry(); }
+
+std::string ExtractFileExtension(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return fileName.substr(dot + 1);
+}
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+    const std::string ext = ExtractFileExtension(fileName);
+    const std::string key = LowerCase(ext);
+    for (const TFileFormat& f : Registry()) {
+        if (f.Extension == key) {
+            std::unique_ptr<TGraphic> g = f.Create();
+            g->LoadFromFile(fileName);
+            graphic_ = std::move(g);
+            return;
+        }
+    }
+    throw EInvalidGraphic(Format(texts::UnknownExtension, ext));
+}
+
+void TPicture::SaveToFile(const std::string& fileName) {
+    if (graphic_) graphic_->SaveToFile(fileName);
+}
+
+}  // namespace platform

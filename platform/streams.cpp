@@ -1,0 +1,194 @@
+#include "platform/streams.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/exceptions.h"
+
+namespace platform {
+
+int64_t TStream::Size() {
+    const int64_t here = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t end = Seek(0, TSeekOrigin::soEnd);
+    Seek(here, TSeekOrigin::soBeginning);
+    return end;
+}
+
+void TStream::SetSize(int64_t) {}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(texts::StreamRead);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(texts::StreamWrite);
+}
+
+uint8_t TStream::ReadByte() {
+    uint8_t b;
+    ReadBuffer(&b, 1);
+    return b;
+}
+
+void TStream::WriteByte(uint8_t value) { WriteBuffer(&value, 1); }
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    const int64_t total = count;
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 16)));
+    while (count > 0) {
+        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.data(), n);
+        count -= n;
+    }
+    return total;
+}
+
+// ---- memory stream ----
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || position_ >= Size()) return 0;
+    const int64_t n = std::min(count, Size() - position_);
+    std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const int64_t end = position_ + count;
+    if (end > Size()) data_.resize(static_cast<size_t>(end));
+    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+    position_ = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: position_ = offset; break;
+        case TSeekOrigin::soCurrent: position_ += offset; break;
+        case TSeekOrigin::soEnd: position_ = Size() + offset; break;
+    }
+    if (position_ < 0) position_ = 0;
+    return position_;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    if (position_ > size) position_ = size;
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    position_ = 0;
+}
+
+std::vector<uint8_t> TMemoryStream::TakeBytes() {
+    position_ = 0;
+    return std::move(data_);
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+    source.SetPosition(0);
+    const int64_t n = source.Size();
+    data_.resize(static_cast<size_t>(n));
+    source.ReadBuffer(data_.data(), n);
+    position_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    data_ = ReadFileBytes(fileName);
+    position_ = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& target) { target.WriteBuffer(data_.data(), Size()); }
+
+void TMemoryStream::SaveToFile(const std::string& fileName) { WriteFileAtomically(fileName, data_.data(), Size()); }
+
+// ---- byte view ----
+
+int64_t TBytesStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || position_ >= size_) return 0;
+    const int64_t n = std::min(count, size_ - position_);
+    std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t TBytesStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TBytesStream::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: position_ = offset; break;
+        case TSeekOrigin::soCurrent: position_ += offset; break;
+        case TSeekOrigin::soEnd: position_ = size_ + offset; break;
+    }
+    if (position_ < 0) position_ = 0;
+    return position_;
+}
+
+// ---- file stream ----
+
+TFileStream::TFileStream(const std::string& fileName, int mode) : name_(fileName) {
+    const std::filesystem::path path = std::filesystem::u8path(fileName);
+    if (mode == fmCreate) {
+        file_ = std::fopen(path.c_str(), "w+b");
+        if (!file_) throw EFCreateError(Format(texts::FCreateError, fileName));
+        return;
+    }
+    const char* how = (mode & 3) == fmOpenRead ? "rb" : "r+b";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) file_ = std::fopen(path.c_str(), how);
+    if (!file_) throw EFOpenError(Format(texts::FOpenError, fileName));
+}
+
+TFileStream::~TFileStream() {
+    if (file_) std::fclose(file_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    std::fseek(file_, static_cast<long>(offset), whence);
+    return static_cast<int64_t>(std::ftell(file_));
+}
+
+void TFileStream::SetSize(int64_t size) {
+    std::fflush(file_);
+    std::error_code ec;
+    std::filesystem::resize_file(std::filesystem::u8path(name_), static_cast<uintmax_t>(size), ec);
+    if (ec) throw EWriteError(texts::StreamWrite);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName) {
+    TFileStream f(fileName, fmOpenRead);
+    const int64_t n = f.Size();
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(n, 0)));
+    f.ReadBuffer(bytes.data(), n);
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& fileName, const void* data, int64_t size) {
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly)) throw EFCreateError(Format(texts::FCreateError, fileName));
+    if (file.write(static_cast<const char*>(data), size) != size || !file.commit())
+        throw EWriteError(texts::StreamWrite);
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Text and number conversions with the class library's error texts.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Decimal or "$"/"0x" hexadecimal, optional sign, leading blanks allowed.
+// Raises EConvertError "'%s' is not a valid integer value".
+int StrToInt(const std::string& s);
+int StrToIntDef(const std::string& s, int fallback);
+bool TryStrToInt(const std::string& s, int& value);
+std::string IntToStr(long long value);
+std::string Trim(const std::string& s);
+std::string UpperCase(const std::string& s);  // ASCII letters only
+std::string LowerCase(const std::string& s);  // ASCII letters only
+// Case-insensitive comparison of UTF-8 texts, like the class library's
+// AnsiCompareText: <0, 0 or >0.
+int AnsiCompareText(const std::string& a, const std::string& b);
+
+}  // namespace platform

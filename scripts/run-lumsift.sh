@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds and starts lumsift; arguments are passed through.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build.sh" >&2
+exec "$root/build/lumsift" "$@"

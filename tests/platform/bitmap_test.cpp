@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/graphics.h"
+#include "platform/streams.h"
+
+using namespace platform;
+
+TEST(Bitmap, BmpRoundTripKeepsPixelsForEveryFormat) {
+    for (TPixelFormat pf : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+                            TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(BitsOf(pf));
+        TBitmap b(13, 7, pf);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) b.SetPixel(x, y, (x + y) % 2 ? clWhite : clBlack);
+        b.SetPixel(3, 2, clRed);
+        TMemoryStream m;
+        b.SaveToStream(m);
+        m.SetPosition(0);
+        TBitmap c;
+        c.LoadFromStream(m);
+        ASSERT_EQ(c.Width(), 13);
+        ASSERT_EQ(c.Height(), 7);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) EXPECT_EQ(c.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Bitmap, TruncatedOrForeignDataIsRefused) {
+    TMemoryStream m(std::vector<uint8_t>{'B', 'M', 0, 0});
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromStream(m), EInvalidGraphic);
+    TMemoryStream text(std::vector<uint8_t>(64, 'x'));
+    EXPECT_THROW(b.LoadFromStream(text), EInvalidGraphic);
+}
+
+TEST(Bitmap, ShrinkingAndsDroppedRowsAndGrowingRepeats) {
+    TBitmap src(1, 4, TPixelFormat::pf24bit);
+    src.SetPixel(0, 0, RGB(0xF0, 0xFF, 0xFF));
+    src.SetPixel(0, 1, RGB(0xFF, 0x0F, 0xFF));
+    src.SetPixel(0, 2, RGB(0x11, 0x22, 0x33));
+    src.SetPixel(0, 3, RGB(0x33, 0x22, 0x11));
+    TBitmap half(1, 2, TPixelFormat::pf24bit);
+    half.Canvas().StretchDraw(Rect(0, 0, 1, 2), src);
+    EXPECT_EQ(half.Pixel(0, 0), RGB(0xF0, 0x0F, 0xFF));
+    EXPECT_EQ(half.Pixel(0, 1), RGB(0x11, 0x22, 0x11));
+    TBitmap twice(1, 8, TPixelFormat::pf24bit);
+    twice.Canvas().StretchDraw(Rect(0, 0, 1, 8), src);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(twice.Pixel(0, y), src.Pixel(0, y / 2));
+}
+
+TEST(Bitmap, FillAndPixelFormatConversion) {
+    TBitmap b(5, 5, TPixelFormat::pf32bit);
+    b.Canvas().Brush.Color = clBlack;
+    b.Canvas().FillRect(Rect(0, 0, 5, 5));
+    b.Canvas().Brush.Color = clRed;
+    b.Canvas().FillRect(Rect(1, 1, 3, 3));
+    b.SetPixelFormat(TPixelFormat::pf4bit);
+    EXPECT_EQ(b.Pixel(0, 0), clBlack);
+    EXPECT_EQ(b.Pixel(1, 1), clRed);
+    EXPECT_EQ(b.Pixel(2, 2), clRed);
+    EXPECT_EQ(b.Pixel(3, 3), clBlack);
+}
