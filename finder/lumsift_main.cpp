@@ -1,6 +1,38 @@
+// lumsift: the picture finder.
+#include "finder/about_box.h"
+#include "finder/command_line.h"
+#include "finder/image_form.h"
+#include "finder/language.h"
+#include "finder/main_form.h"
+#include "finder/picture_formats.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
-    platform::Application().Initialize(argc, argv);
-    return 0;
+    if (auto status = lumsift::RunCommandLine(argc, argv)) return *status;
+    auto& app = platform::Application();
+    app.Initialize(argc, argv);
+    app.Title = "Lumisift";
+    lumsift::RegisterPictureFormats();
+    int status = 0;
+    {
+        std::unique_ptr<lumsift::TForm1> form;
+        std::unique_ptr<lumsift::TImageForm> imageForm;
+        std::unique_ptr<lumsift::TAboutBox> aboutBox;
+        bool started = false;
+        app.Guard([&] {
+            const bool russian = lumsift::ReadLanguageChoice();
+            form = std::make_unique<lumsift::TForm1>(russian);
+            app.MainForm = form.get();
+            imageForm = std::make_unique<lumsift::TImageForm>(form.get());
+            aboutBox = std::make_unique<lumsift::TAboutBox>(russian, form.get());
+            form->ImageForm = imageForm.get();
+            form->AboutBox = aboutBox.get();
+            lumsift::ApplyTexts(*form, imageForm.get(), aboutBox.get());
+            form->show();
+            started = true;
+        });
+        if (started) status = app.Run();
+    }
+    app.Finalize();
+    return status;
 }

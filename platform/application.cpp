@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/exceptions.h"
@@ -20,8 +21,16 @@ std::string ErrorDisplayText(const std::string& message) {
     return message;
 }
 
+namespace {
+// Headless runs keep standard error for their own messages.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg || type == QtCriticalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+}  // namespace
+
 void TApplication::Initialize(int& argc, char** argv, bool headless) {
     if (qt_ || QApplication::instance()) return;
+    if (headless) qInstallMessageHandler(QuietHandler);
     if (headless && !std::getenv("QT_QPA_PLATFORM")) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -37,8 +37,8 @@ uint32_t Rop(TCopyMode rop, uint32_t s, uint32_t d, uint32_t p) {
 }
 
 // Source lines [first, last) that make up target line i of n, from m lines.
-void SourceSpan(int i, int n, int m, int& first, int& last) {
-    if (n < m) {
+void SourceSpan(int i, int n, int m, int& first, int& last, bool andCombine) {
+    if (n < m && andCombine) {
         first = int(int64_t(i) * m / n);
         last = int(int64_t(i + 1) * m / n);
     } else {
@@ -158,12 +158,13 @@ void TCanvas::Draw(int x, int y, TGraphic& graphic) {
 
 void TCanvas::StretchDraw(const TRect& dest, TGraphic& graphic) { graphic.Draw(*this, dest); }
 
-void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop) {
+void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop,
+                bool andCombine) {
     const int dw = dest.Width(), dh = dest.Height(), sw = srcRect.Width(), sh = srcRect.Height();
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.Empty()) return;
     // Columns: for each target column the source span (clipped to the source).
     std::vector<int> colFirst(static_cast<size_t>(dw)), colLast(static_cast<size_t>(dw));
-    for (int i = 0; i < dw; ++i) SourceSpan(i, dw, sw, colFirst[size_t(i)], colLast[size_t(i)]);
+    for (int i = 0; i < dw; ++i) SourceSpan(i, dw, sw, colFirst[size_t(i)], colLast[size_t(i)], andCombine);
     const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, dst.Width() - dest.Left);
     const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, dst.Height() - dest.Top);
     if (x0 >= x1 || y0 >= y1) return;
@@ -174,7 +175,7 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
     dst.NotifyChanging();
     for (int j = y0; j < y1; ++j) {
         int first, last;
-        SourceSpan(j, dh, sh, first, last);
+        SourceSpan(j, dh, sh, first, last, andCombine);
         bool any = false;
         std::fill(acc.begin(), acc.end(), 0xFFFFFFFFu);
         for (int sy = first; sy < last; ++sy) {

@@ -92,9 +92,11 @@ private:
     TBitmap& target_;
 };
 
-// Stretches src (all of it) onto dst's rectangle with the raster operation.
-// Shrinking keeps the nearest source line for each target line and ANDs the
-// dropped lines into it; growing repeats lines.
-void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop);
+// Stretches srcRect of src onto dst's rectangle with the raster operation.
+// Shrinking keeps the nearest source line for each target line and, with
+// andCombine (the default stretch mode), ANDs the dropped lines into it;
+// without it the dropped lines are deleted. Growing repeats lines.
+void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop,
+                bool andCombine = true);
 
 }  // namespace platform

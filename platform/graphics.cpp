@@ -342,7 +342,8 @@ TCanvas& TBitmap::Canvas() {
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
-    StretchBlt(canvas.Bitmap(), rect, *this, Rect(0, 0, width_, height_), canvas.CopyMode);
+    // Colour bitmaps are stretched by deleting lines; monochrome ones AND them.
+    StretchBlt(canvas.Bitmap(), rect, *this, Rect(0, 0, width_, height_), canvas.CopyMode, Monochrome());
 }
 
 QImage TBitmap::ToImage() const {

@@ -46,6 +46,22 @@ int StrToInt(const std::string& s) {
     return value;
 }
 
+int64_t StrToInt64(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size()) throw EConvertError(Format(texts::InvalidInteger, s));
+    uint64_t magnitude = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9' || magnitude > (uint64_t(1) << 63) / 10)
+            throw EConvertError(Format(texts::InvalidInteger, s));
+        magnitude = magnitude * 10 + uint64_t(s[i] - '0');
+    }
+    if (magnitude > (uint64_t(1) << 63) - (negative ? 0 : 1)) throw EConvertError(Format(texts::InvalidInteger, s));
+    return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+}
+
 int StrToIntDef(const std::string& s, int fallback) {
     int value = 0;
     return TryStrToInt(s, value) ? value : fallback;

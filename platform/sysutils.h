@@ -8,6 +8,8 @@ namespace platform {
 // Decimal or "$"/"0x" hexadecimal, optional sign, leading blanks allowed.
 // Raises EConvertError "'%s' is not a valid integer value".
 int StrToInt(const std::string& s);
+// The same rules for a signed 64-bit value.
+int64_t StrToInt64(const std::string& s);
 int StrToIntDef(const std::string& s, int fallback);
 bool TryStrToInt(const std::string& s, int& value);
 std::string IntToStr(long long value);

@@ -1,0 +1,93 @@
+#include "finder/about_box.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QMouseEvent>
+
+#include "finder/settings.h"
+#include "platform/shell.h"
+#include "platform/streams.h"
+
+namespace lumsift {
+
+namespace {
+// A label that reports clicks and shows a hand cursor.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), onClick_(std::move(onClick)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && onClick_) onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+}  // namespace
+
+TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(russian) {
+    setWindowTitle("About");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(298, 212);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* panel = new QFrame(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(8, 8, 281, 179);
+    Panel1 = panel;
+    auto* frame = new QFrame(panel);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setGeometry(8, 8, 103, 103);
+    ProgramIcon = new platform::TImage(frame);
+    ProgramIcon->setGeometry(1, 1, 100, 100);
+    ProgramIcon->setCursor(Qt::PointingHandCursor);
+    QFile asset(":/finder/product.bmp");
+    if (asset.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = asset.readAll();
+        platform::TBytesStream s(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+        ProgramIcon->Bitmap().LoadFromStream(s);
+    }
+    ProgramIcon->OnClick = [this] { Image1Click(); };
+
+    ProductName = new LinkLabel("Lumisift", panel, [this] { ProductNameClick(); });
+    QFont big = font;
+    big.setPixelSize(20);
+    big.setBold(true);
+    ProductName->setFont(big);
+    ProductName->setGeometry(120, 16, 150, 28);
+    Version = new QLabel(QString("Version ") + settings::ProductVersion, panel);
+    QFont versionFont = font;
+    versionFont.setPixelSize(17);
+    Version->setFont(versionFont);
+    Version->setAlignment(Qt::AlignCenter);
+    Version->setGeometry(112, 56, 160, 24);
+    Comments = new LinkLabel(settings::MailAddress, panel, [this] { CommentsClick(); });
+    Comments->setGeometry(8, 124, 265, 18);
+    Label1 = new LinkLabel(settings::HomePageRussian, panel, [this] { Label1Click(); });
+    Label1->setGeometry(8, 146, 265, 18);
+    for (QLabel* l : {Comments, Label1}) l->setStyleSheet("color: navy; text-decoration: underline;");
+
+    OKButton = new QPushButton("OK", this);
+    OKButton->setGeometry(111, 190, 75, 20);
+    OKButton->setDefault(true);
+    QObject::connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    FormCreate();
+}
+
+void TAboutBox::FormCreate() {
+    if (!russian_) Label1->setText(settings::HomePageEnglish);
+}
+
+void TAboutBox::Label1Click() { platform::ShellOpen(russian_ ? settings::HomePageRussian : settings::HomePageEnglish); }
+
+void TAboutBox::CommentsClick() { platform::ShellOpen(std::string("mailto:") + settings::MailAddress); }
+
+void TAboutBox::Image1Click() { platform::ShellOpen(settings::GalleryPage); }
+
+}  // namespace lumsift

@@ -1,0 +1,7 @@
+#include "finder/picture_formats.h"
+
+namespace lumsift {
+
+void RegisterPictureFormats() {}
+
+}  // namespace lumsift

@@ -1,0 +1,114 @@
+// Showing the current picture: selection, preview fit, slide show, full-size
+// view and the desktop hand-offs of the result table.
+#include <QString>
+
+#include "finder/image_form.h"
+#include "finder/main_form.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/shell.h"
+#include "platform/sysutils.h"
+
+namespace lumsift {
+
+platform::TRect FitRect(int w, int h, int W, int H) {
+    const int a = int(double(H) / double(h) * w);  // width when the height fills
+    const int b = int(double(W) / double(w) * h);  // height when the width fills
+    return a > W ? platform::Rect(0, 0, W, b) : platform::Rect(0, 0, a, H);
+}
+
+void TForm1::ListBox1Click() {
+    const int k = ListBox1.ItemIndex;
+    const int n = ListBox1.Count();
+    Button5->setEnabled(k > 0);
+    Button6->setEnabled(false);
+    if (n == 0) return;
+    Button6->setEnabled(k < n - 1);
+    if (Grid->Row() != k + 1) Grid->SetRow(k + 1);
+    SetCaption(FileCaption + std::to_string(k + 1) + FileCaptionJoin + std::to_string(n));
+    ShowPreview(ListBox1.Items.at(size_t(k)));
+}
+
+void TForm1::ShowPreview(const std::string& path) {
+    const QString qpath = QString::fromStdString(path);
+    Grid->setToolTip(qpath + "\n" + QString::fromStdString(GridHint));
+    Image1->setToolTip(qpath + "\n" + QString::fromStdString(PreviewHint));
+    const int W = Image1->width(), H = Image1->height();
+    platform::TCanvas& canvas = Image1->Canvas();
+    canvas.Brush.Color = platform::clBlack;
+    canvas.FillRect(platform::Rect(0, 0, W, H));
+    LastPreviewError.clear();
+    auto draw = [&](platform::TPicture& picture) {
+        const int w = picture.Width(), h = picture.Height();
+        if (w <= 0 || h <= 0) throw platform::EInvalidGraphic(platform::texts::InvalidImage);
+        canvas.StretchDraw(FitRect(w, h, W, H), *picture.Graphic());
+    };
+    try {
+        PreviewPicture = std::make_unique<platform::TPicture>();
+        PreviewPicture->LoadFromFile(path);
+        draw(*PreviewPicture);
+    } catch (const std::exception& e) {
+        LastPreviewError = e.what();
+        PreviewPicture = std::make_unique<platform::TPicture>();
+        PreviewPicture->SetGraphic(std::make_unique<platform::TBitmap>(FallbackBitmap));
+        canvas.FillRect(platform::Rect(0, 0, W, H));
+        draw(*PreviewPicture);
+    }
+    Image1->update();
+}
+
+void TForm1::GridClick() {
+    if (ListBox1.Count() == 0) return;
+    ListBox1.ItemIndex = Grid->Row() - 1;
+    ListBox1Click();
+}
+
+void TForm1::Button5Click() {
+    if (ListBox1.ItemIndex > 0) {
+        --ListBox1.ItemIndex;
+        ListBox1Click();
+    }
+}
+
+void TForm1::Button6Click() {
+    if (ListBox1.ItemIndex < ListBox1.Count() - 1) {
+        ++ListBox1.ItemIndex;
+        ListBox1Click();
+    }
+}
+
+void TForm1::Button1Click() {
+    Button3->setEnabled(true);
+    Button1->setEnabled(false);
+    Timer1.SetEnabled(true);
+}
+
+void TForm1::Button4Click() { Timer1.SetInterval(platform::StrToInt(Edit1->text().toStdString())); }
+
+void TForm1::Timer1Timer() {
+    if (ListBox1.Count() == 0) return;
+    ListBox1.ItemIndex = ListBox1.ItemIndex >= ListBox1.Count() - 1 ? 0 : ListBox1.ItemIndex + 1;
+    ListBox1Click();
+}
+
+void TForm1::Image1DblClick() {
+    const QString hint = Image1->toolTip();
+    const std::string path = hint.left(hint.indexOf('\n') < 0 ? hint.size() : hint.indexOf('\n')).toStdString();
+    if (!ImageForm) return;
+    ImageForm->Image->LoadPicture(path);
+    ImageForm->exec();
+}
+
+void TForm1::GridDblClick() {
+    if (ListBox1.Count() == 0) return;
+    const platform::TGridRect s = Grid->Selection();
+    if (s.Left == 0) platform::ShellOpen(ListBox1.Items.at(size_t(ListBox1.ItemIndex)));
+    else if (s.Left == 1) platform::ShellOpen(Grid->Cell(1, s.Top));
+}
+
+void TForm1::GridMouseDown(Qt::MouseButton button) {
+    if (button == Qt::RightButton && ListBox1.Count() > 0 && ListBox1.ItemIndex >= 0)
+        platform::SetClipboardText(ListBox1.Items.at(size_t(ListBox1.ItemIndex)));
+}
+
+}  // namespace lumsift

@@ -1,0 +1,120 @@
+// The search: mask list, directory walk and the window's state around it.
+#include <filesystem>
+#include <string>
+
+#include "finder/main_form.h"
+#include "platform/application.h"
+
+namespace lumsift {
+
+namespace {
+// Clears a flag when the scope ends, also by an exception.
+struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+};
+}  // namespace
+
+void TForm1::BuildMaskList() {
+    const std::string name = Edit2->text().toStdString();
+    std::string mask;
+    if (SearchGifs) mask += name + ".gif;";
+    if (SearchJpgs) mask += name + ".jpg;";
+    if (SearchBmps) mask += name + ".bmp;";
+    if (SearchIcos) mask += name + ".ico";
+    Fil1.SetMask(mask);
+}
+
+void TForm1::Button2Click() {
+    if (searching_) return;  // no second search inside a running walk
+    Busy busy(searching_);
+    Dir1->BeginWalk();
+    struct EndWalk {
+        platform::TDirectoryListBox* dir;
+        ~EndWalk() { dir->EndWalk(); }
+    } endWalk{Dir1};
+
+    Grid->SetCell(0, 1, "");
+    Grid->SetCell(1, 1, "");
+    Grid->SetCell(2, 1, "");
+    const std::string remembered = Dir1->Directory();
+    Dir1->SetDirectory("/");
+    Dir1->SetDirectory(remembered);
+    Button3->setEnabled(true);
+    Grid->SetColWidth(2, 62);
+    Grid->SetRowCount(2);
+    Button1->setEnabled(false);
+    SecondChanges = 0;
+    StopRequested = false;
+    Timer1.SetEnabled(false);
+    ListBox1.Clear();
+    SearchGifs = CheckBox2->isChecked();
+    SearchJpgs = CheckBox3->isChecked();
+    SearchBmps = CheckBox4->isChecked();
+    SearchIcos = CheckBox5->isChecked();
+    SearchSubdirectories = CheckBox1->isChecked();
+    BuildMaskList();
+    Fil1.Update();
+    SearchDirectory(true);
+
+    ListBox1.ItemIndex = ListBox1.Count() > 0 ? 0 : -1;
+    ListBox1Click();
+    SetCaption(FoundCaption + std::to_string(ListBox1.Count()));
+    Button1->setEnabled(ListBox1.Count() > 0);
+    for (QPushButton* b : {Button5, Button6, Button7, Button8, Button9, Button10}) b->setEnabled(false);
+    if (Grid->RowCount() > 2) Grid->SetRowCount(Grid->RowCount() - 1);
+    if (Grid->RowCount() > 2)
+        for (QPushButton* b : {Button6, Button7, Button8, Button9, Button10}) b->setEnabled(true);
+    Grid->SetColWidth(2, Grid->RowCount() < 7 ? 82 : 62);
+    Button3->setEnabled(false);
+}
+
+void TForm1::SearchDirectory(bool isTop) {
+    if (!StopRequested) {
+        std::string d = Dir1->Directory();
+        if (d.empty() || d.back() != '/') d += '/';
+        for (const std::string& f : Fil1.Items()) {
+            const std::string path = d + f;
+            ListBox1.Items.push_back(path);
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(std::filesystem::path(path), ec);
+            const int row = Grid->RowCount() - 1;
+            Grid->SetCell(0, row, f);
+            Grid->SetCell(1, row, d);
+            Grid->SetCell(2, row, std::to_string(ec ? 0 : size));
+            Grid->SetRowCount(Grid->RowCount() + 1);
+        }
+        if (SearchSubdirectories) {
+            int n = 0;
+            while (Dir1->ItemIndex() + n < Dir1->Count() - 1 && !StopRequested) {
+                ++n;
+                Dir1->SetItemIndex(Dir1->ItemIndex() + n);
+                const std::string s = Dir1->Item(Dir1->ItemIndex());
+                const std::string c = Dir1->Directory();
+                Dir1->SetDirectory(c.back() == '/' ? c + s : c + "/" + s);
+                SearchDirectory(false);
+            }
+        }
+    }
+    const std::time_t now = Clock();
+    if (now != LastSecondSeen) {
+        LastSecondSeen = now;
+        ++SecondChanges;
+    }
+    if (SecondChanges == 2) {
+        SecondChanges = 0;
+        SetCaption(FoundCaption + std::to_string(ListBox1.Count()));
+        platform::Application().ProcessMessages();
+    }
+    if (!isTop) Dir1->SetDirectory(Dir1->Directory() + "/..");
+}
+
+void TForm1::Button3Click() {
+    StopRequested = true;
+    Timer1.SetEnabled(false);
+    if (ListBox1.Count() > 0) Button1->setEnabled(true);
+    Button3->setEnabled(false);
+}
+
+}  // namespace lumsift

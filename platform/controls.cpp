@@ -1,0 +1,162 @@
+#include "platform/controls.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/canvas.h"
+
+namespace platform {
+
+// ---- picture control ----
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+TCanvas& TImage::Canvas() {
+    if (bitmap_.Width() != width() || bitmap_.Height() != height()) bitmap_.SetSize(width(), height());
+    return bitmap_.Canvas();
+}
+
+void TImage::LoadPicture(const std::string& fileName) {
+    TPicture loaded;
+    loaded.LoadFromFile(fileName);
+    picture_ = std::move(loaded);
+    pictureShown_ = true;
+    paintFailed_ = false;
+    if (AutoSize && picture_.Graphic()) resize(picture_.Width(), picture_.Height());
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (pictureShown_ && picture_.Graphic()) {
+        if (paintFailed_) return;
+        try {
+            TBitmap target(picture_.Width(), picture_.Height(), TPixelFormat::pf32bit);
+            target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
+            target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
+            picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
+            p.drawImage(0, 0, target.ToImage());
+        } catch (const std::exception& e) {
+            // Reported once; the control stays empty afterwards.
+            paintFailed_ = true;
+            if (OnPaintError) OnPaintError(e);
+        }
+        return;
+    }
+    if (!bitmap_.Empty()) p.drawImage(0, 0, bitmap_.ToImage());
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!pictureShown_ && (bitmap_.Width() != width() || bitmap_.Height() != height())) bitmap_.SetSize(width(), height());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnClick) OnClick();
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+}
+
+// ---- string grid ----
+
+int TStringGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, grid_.RowCount() - 1);
+}
+
+int TStringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.colCount_; }
+
+QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return QString::fromStdString(grid_.Cell(index.column(), index.row() + 1));
+}
+
+QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= grid_.colCount_) return {};
+    return QString::fromStdString(grid_.Cell(section, 0));
+}
+
+void TStringGridModel::CellChanged(int col, int row) {
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i);
+    }
+}
+
+TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
+    : QTableView(parent), colCount_(colCount), cells_(size_t(rowCount), std::vector<std::string>(size_t(colCount))) {
+    setModel(&model_);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(height);
+    verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+    horizontalHeader()->setFixedHeight(height + 1);
+}
+
+void TStringGrid::SetRowCount(int rows) {
+    rows = std::max(rows, 1);
+    const int old = RowCount();
+    if (rows == old) return;
+    if (rows > old) {
+        cells_.resize(size_t(rows), std::vector<std::string>(size_t(colCount_)));
+        model_.RowsInserted(old - 1, rows - 2);
+    } else {
+        model_.RowsRemoved(rows - 1, old - 2);
+        cells_.resize(size_t(rows));
+    }
+    if (row_ >= rows) row_ = rows - 1;
+}
+
+void TStringGrid::SetCell(int col, int row, const std::string& text) {
+    cells_.at(size_t(row)).at(size_t(col)) = text;
+    model_.CellChanged(col, row);
+}
+
+void TStringGrid::SetColumnData(int col, const std::vector<std::string>& values) {
+    for (size_t i = 0; i < values.size() && i + 1 < cells_.size(); ++i) cells_[i + 1][size_t(col)] = values[i];
+    if (RowCount() > 1) emit model_.dataChanged(model_.index(0, col), model_.index(RowCount() - 2, col));
+}
+
+void TStringGrid::SetRow(int row) {
+    if (row < 1 || row >= RowCount()) return;
+    row_ = row;
+    programmatic_ = true;
+    setCurrentIndex(model_.index(row - 1, col_));
+    programmatic_ = false;
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || programmatic_) return;
+    row_ = current.row() + 1;
+    col_ = current.column();
+    if (OnClick) OnClick();
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    if (OnMouseDown) OnMouseDown(event->button());
+    // A right click does not move the selection.
+    if (event->button() == Qt::RightButton) return;
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+// Controls of the class-library stand-in that Qt has no direct match for:
+// the picture control, the string grid and the (hidden) list box.
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/picture.h"
+
+namespace platform {
+
+// A picture control. Its canvas draws on a bitmap of the control's size;
+// with a loaded picture and AutoSize on, the control takes the picture's size.
+class TImage : public QWidget {
+public:
+    explicit TImage(QWidget* parent = nullptr);
+    TBitmap& Bitmap() { return bitmap_; }
+    TCanvas& Canvas();
+    TPicture& Picture() { return picture_; }
+    // Loads a picture file into the control (decoder chosen by extension).
+    void LoadPicture(const std::string& fileName);
+    bool AutoSize = false;
+
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    // Raised while painting a loaded picture; the control then stays empty.
+    std::function<void(const std::exception&)> OnPaintError;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TBitmap bitmap_;
+    TPicture picture_;
+    bool pictureShown_ = false;
+    bool paintFailed_ = false;
+};
+
+// A list box kept in memory (the finder's path list is never shown).
+class TListBox {
+public:
+    std::vector<std::string> Items;
+    int ItemIndex = -1;
+    int Count() const { return int(Items.size()); }
+    void Clear() {
+        Items.clear();
+        ItemIndex = -1;
+    }
+};
+
+struct TGridRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TStringGrid;
+
+class TStringGridModel : public QAbstractTableModel {
+public:
+    explicit TStringGridModel(TStringGrid& grid) : grid_(grid) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void RowsInserted(int first, int last) {
+        beginInsertRows(QModelIndex(), first, last);
+        endInsertRows();
+    }
+    void RowsRemoved(int first, int last) {
+        beginRemoveRows(QModelIndex(), first, last);
+        endRemoveRows();
+    }
+    void CellChanged(int col, int row);
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TStringGrid& grid_;
+};
+
+// A string grid with one fixed row (shown as the header) and no fixed column.
+// Row r of the grid is data row r - 1 of the view.
+class TStringGrid : public QTableView {
+public:
+    TStringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
+
+    int ColCount() const { return colCount_; }
+    int RowCount() const { return int(cells_.size()); }
+    void SetRowCount(int rows);
+    const std::string& Cell(int col, int row) const { return cells_.at(size_t(row)).at(size_t(col)); }
+    void SetCell(int col, int row, const std::string& text);
+    // Replaces a whole column of data rows at once (row 1 onwards).
+    void SetColumnData(int col, const std::vector<std::string>& values);
+
+    // The current cell; setting it does not fire OnClick.
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void SetRow(int row);
+    TGridRect Selection() const { return TGridRect{col_, row_, col_, row_}; }
+    int ColWidth(int col) const { return columnWidth(col); }
+    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    void SetDefaultRowHeight(int height);
+
+    std::function<void()> OnClick;     // the user selected a cell
+    std::function<void()> OnDblClick;
+    std::function<void(Qt::MouseButton)> OnMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class TStringGridModel;
+    int colCount_;
+    std::vector<std::vector<std::string>> cells_;
+    int row_ = 1, col_ = 0;
+    bool programmatic_ = false;
+    TStringGridModel model_{*this};
+};
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#pragma once
+// Directory, file and drive boxes: the listing behaviour of the class
+// library's bound directory list box, file list box and drive combo box.
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QListView>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One directory read: its visible subdirectories and regular files, each
+// sorted by name without regard to case. Links are not followed.
+struct TDirectoryContents {
+    struct File {
+        std::string Name;
+        std::string Upper;  // for case-insensitive matching
+    };
+    std::vector<std::string> Subdirectories;
+    std::vector<File> Files;
+};
+
+// Reads a directory; raises EInOutError "File access denied", "Invalid
+// filename" or "I/O error %d".
+TDirectoryContents ReadDirectory(const std::string& path);
+// The class library's order of names: case-insensitive, then by bytes.
+bool NameLess(const std::string& a, const std::string& b);
+// Wildcard match ("*" and "?") without regard to case; "*.*" matches all.
+bool MatchesMask(const std::string& upperName, const std::string& upperPattern);
+// Raises the input/output error for a system error code.
+[[noreturn]] void RaiseInOutError(int code);
+
+// The hidden file list box: files of the bound directory that match one of
+// the ";"-separated patterns of Mask (an empty pattern matches nothing).
+class TFileListBox {
+public:
+    const std::string& Mask() const { return mask_; }
+    void SetMask(const std::string& mask);
+    // Re-reads the list.
+    void Update();
+    const std::vector<std::string>& Items();
+    const std::string& Directory() const { return directory_; }
+    void SetDirectory(const std::string& directory, const TDirectoryContents* contents);
+
+private:
+    void Filter();
+    std::string directory_;
+    std::string mask_ = "*.*";
+    TDirectoryContents contents_;
+    std::vector<std::string> items_;
+    bool stale_ = true;
+};
+
+class TDirectoryListModel : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void SetEntries(const std::vector<std::string>& entries, int levels);
+
+private:
+    QStringList entries_;
+    int levels_ = 0;
+};
+
+// The directory list box: the path from the root down to the current
+// directory, one entry per level, then the current directory's subdirectories.
+class TDirectoryListBox : public QListView {
+public:
+    explicit TDirectoryListBox(QWidget* parent = nullptr);
+
+    const std::string& Directory() const { return directory_; }
+    // Makes the directory current (also the process's working directory),
+    // rebuilds the list and passes it to the bound file list. A path may end
+    // in "/.."; setting the current path again does nothing.
+    void SetDirectory(const std::string& path);
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    int Count() const { return int(entries_.size()); }
+    const std::string& Item(int index) const { return entries_.at(size_t(index)); }
+
+    TFileListBox* FileList = nullptr;
+    std::function<void()> OnChange;
+
+    // During a walk the listing of each directory left for a subdirectory is
+    // kept, so stepping back up does not read it again.
+    void BeginWalk();
+    void EndWalk();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void Rebuild(const TDirectoryContents& contents);
+    void SyncView();
+    std::string directory_;
+    std::vector<std::string> entries_;
+    int levels_ = 0;
+    int itemIndex_ = -1;
+    TDirectoryContents contents_;
+    bool walking_ = false;
+    std::vector<std::pair<std::string, TDirectoryContents>> walkStack_;
+    TDirectoryListModel model_;
+    bool viewStale_ = true;
+};
+
+// The drive box: the mounted volumes; choosing one moves the bound
+// directory list to its root.
+class TDriveComboBox : public QComboBox {
+public:
+    explicit TDriveComboBox(QWidget* parent = nullptr);
+    TDirectoryListBox* DirList = nullptr;
+    // Selects the volume holding the directory without moving the list.
+    void ShowVolumeOf(const std::string& directory);
+    std::function<void(const std::exception&)> OnError;
+
+private:
+    std::vector<std::string> roots_;
+    bool updating_ = false;
+};
+
+}  // namespace platform
