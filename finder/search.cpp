@@ -1,5 +1,4 @@
 // The search: mask list, directory walk and the window's state around it.
-#include <filesystem>
 #include <string>
 
 #include "finder/main_form.h"
@@ -77,12 +76,10 @@ void TForm1::SearchDirectory(bool isTop) {
         for (const std::string& f : Fil1.Items()) {
             const std::string path = d + f;
             ListBox1.Items.push_back(path);
-            std::error_code ec;
-            const auto size = std::filesystem::file_size(std::filesystem::path(path), ec);
             const int row = Grid->RowCount() - 1;
             Grid->SetCell(0, row, f);
             Grid->SetCell(1, row, d);
-            Grid->SetCell(2, row, std::to_string(ec ? 0 : size));
+            Grid->SetCell(2, row, std::to_string(Fil1.FileSize(f)));
             Grid->SetRowCount(Grid->RowCount() + 1);
         }
         if (SearchSubdirectories) {

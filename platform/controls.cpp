@@ -62,14 +62,12 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- string grid ----
 
-int TStringGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(0, grid_.RowCount() - 1);
-}
+int TStringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_ - 1; }
 
 int TStringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.colCount_; }
 
 QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() + 1 >= grid_.RowCount()) return {};
     return QString::fromStdString(grid_.Cell(index.column(), index.row() + 1));
 }
 
@@ -78,12 +76,38 @@ QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, 
     return QString::fromStdString(grid_.Cell(section, 0));
 }
 
-void TStringGridModel::CellChanged(int col, int row) {
+void TStringGridModel::CellChanged(int, int row) {
     if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, col, col);
-    } else {
-        const QModelIndex i = index(row - 1, col);
-        emit dataChanged(i, i);
+        emit headerDataChanged(Qt::Horizontal, 0, grid_.colCount_ - 1);
+        return;
+    }
+    if (row >= shownRows_) return;  // told with the insertion
+    dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
+    dirtyLast_ = std::max(dirtyLast_, row);
+    Schedule();
+}
+
+void TStringGridModel::Schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+}
+
+void TStringGridModel::Sync() {
+    scheduled_ = false;
+    const int rows = grid_.RowCount();
+    if (rows < shownRows_) {
+        beginRemoveRows(QModelIndex(), rows - 1, shownRows_ - 2);
+        shownRows_ = rows;
+        endRemoveRows();
+    }
+    if (dirtyFirst_ >= 0 && dirtyFirst_ < shownRows_)
+        emit dataChanged(index(dirtyFirst_ - 1, 0), index(std::min(dirtyLast_, shownRows_ - 1) - 1, grid_.colCount_ - 1));
+    dirtyFirst_ = dirtyLast_ = -1;
+    if (rows > shownRows_) {
+        beginInsertRows(QModelIndex(), shownRows_ - 1, rows - 2);
+        shownRows_ = rows;
+        endInsertRows();
     }
 }
 
@@ -109,16 +133,10 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 
 void TStringGrid::SetRowCount(int rows) {
     rows = std::max(rows, 1);
-    const int old = RowCount();
-    if (rows == old) return;
-    if (rows > old) {
-        cells_.resize(size_t(rows), std::vector<std::string>(size_t(colCount_)));
-        model_.RowsInserted(old - 1, rows - 2);
-    } else {
-        model_.RowsRemoved(rows - 1, old - 2);
-        cells_.resize(size_t(rows));
-    }
+    if (rows == RowCount()) return;
+    cells_.resize(size_t(rows), std::vector<std::string>(size_t(colCount_)));
     if (row_ >= rows) row_ = rows - 1;
+    model_.Schedule();
 }
 
 void TStringGrid::SetCell(int col, int row, const std::string& text) {
@@ -128,12 +146,14 @@ void TStringGrid::SetCell(int col, int row, const std::string& text) {
 
 void TStringGrid::SetColumnData(int col, const std::vector<std::string>& values) {
     for (size_t i = 0; i < values.size() && i + 1 < cells_.size(); ++i) cells_[i + 1][size_t(col)] = values[i];
-    if (RowCount() > 1) emit model_.dataChanged(model_.index(0, col), model_.index(RowCount() - 2, col));
+    model_.CellChanged(col, 1);
+    model_.CellChanged(col, RowCount() - 1);
 }
 
 void TStringGrid::SetRow(int row) {
     if (row < 1 || row >= RowCount()) return;
     row_ = row;
+    model_.Sync();
     programmatic_ = true;
     setCurrentIndex(model_.index(row - 1, col_));
     programmatic_ = false;

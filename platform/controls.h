@@ -68,22 +68,17 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void RowsInserted(int first, int last) {
-        beginInsertRows(QModelIndex(), first, last);
-        endInsertRows();
-    }
-    void RowsRemoved(int first, int last) {
-        beginRemoveRows(QModelIndex(), first, last);
-        endRemoveRows();
-    }
+    // Storage changes are told to the view in batches, at the next turn of
+    // the message loop (or at once when asked), so long fills stay cheap.
     void CellChanged(int col, int row);
-    void Reset() {
-        beginResetModel();
-        endResetModel();
-    }
+    void Schedule();
+    void Sync();
 
 private:
     TStringGrid& grid_;
+    int shownRows_ = 1;  // grid rows the view knows (header included)
+    int dirtyFirst_ = -1, dirtyLast_ = -1;
+    bool scheduled_ = false;
 };
 
 // A string grid with one fixed row (shown as the header) and no fixed column.

@@ -5,7 +5,16 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
 
 #include "platform/exceptions.h"
 
@@ -26,11 +35,34 @@ std::string UpperName(const std::string& s) {
     return r;
 }
 
+// Resolves "." and ".." and doubled separators of an absolute path.
 std::string Normalize(const std::string& path) {
-    std::string p = fs::path(path).lexically_normal().generic_string();
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p.empty() ? "/" : p;
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view part(path.data() + start, slash - start);
+        if (part == "..") {
+            const size_t last = out.find_last_of('/');
+            out.resize(last == std::string::npos ? 0 : last);
+        } else if (!part.empty() && part != ".") {
+            out += '/';
+            out += part;
+        }
+        start = slash + 1;
+    }
+    return out.empty() ? "/" : out;
 }
+}  // namespace
+
+namespace {
+// The working directory as the directory lists last set it. Nothing else in
+// the programs changes the working directory.
+std::string& ListedWorkingDirectory() {
+    static std::string directory;
+    return directory;
+}
+bool IsWorkingDirectory(const std::string& directory) { return ListedWorkingDirectory() == directory; }
 }  // namespace
 
 [[noreturn]] void RaiseInOutError(int code) {
@@ -61,10 +93,11 @@ bool NameLess(const std::string& a, const std::string& b) {
 bool MatchesMask(const std::string& name, const std::string& pattern) {
     if (pattern.empty()) return false;
     if (pattern == "*.*" || pattern == "*") return true;
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
     // Iterative glob with backtracking on the last star.
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == upper(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -81,22 +114,50 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
     return p == pattern.size();
 }
 
+namespace {
+void Classify(TDirectoryContents& c, std::string name, bool directory) {
+    if (name.empty() || name[0] == '.') return;  // dot-files are hidden
+    if (directory) {
+        c.Subdirectories.push_back(std::move(name));
+    } else {
+        // Only names beyond ASCII keep an upper-case copy for matching.
+        std::string upper = IsAscii(name) ? std::string() : UpperName(name);
+        c.Files.push_back({std::move(name), std::move(upper)});
+    }
+}
+}  // namespace
+
 TDirectoryContents ReadDirectory(const std::string& path) {
     TDirectoryContents c;
+#if defined(__unix__) || defined(__APPLE__)
+    DIR* dir = opendir(path.empty() ? "." : path.c_str());
+    if (!dir) RaiseInOutError(errno);
+    errno = 0;
+    while (const dirent* e = readdir(dir)) {
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        // Links are not followed, so a link to a parent cannot loop.
+        if (type == DT_DIR || type == DT_REG) Classify(c, e->d_name, type == DT_DIR);
+    }
+    const int error = errno;
+    closedir(dir);
+    if (error) RaiseInOutError(error);
+#else
     std::error_code ec;
     fs::directory_iterator it(fs::path(path), ec);
     if (ec) RaiseInOutError(ec.value());
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) RaiseInOutError(ec.value());
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;  // dot-files are hidden
         std::error_code sec;
-        const fs::file_status st = it->symlink_status(sec);
-        if (sec) continue;
-        if (fs::is_directory(st)) c.Subdirectories.push_back(std::move(name));
-        else if (fs::is_regular_file(st)) c.Files.push_back({name, UpperName(name)});
+        if (it->is_symlink(sec)) continue;
+        const bool directory = it->is_directory(sec);
+        if (directory || it->is_regular_file(sec)) Classify(c, it->path().filename().string(), directory);
     }
-    if (ec) RaiseInOutError(ec.value());
+#endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
     std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) { return NameLess(a.Name, b.Name); });
     return c;
@@ -110,19 +171,29 @@ void TFileListBox::SetMask(const std::string& mask) {
     stale_ = true;
 }
 
-void TFileListBox::SetDirectory(const std::string& directory, const TDirectoryContents* contents) {
+void TFileListBox::SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents) {
     directory_ = directory;
-    if (contents) {
-        contents_.Files = contents->Files;
-        stale_ = true;
-    } else {
-        Update();
-    }
+    contents_ = std::move(contents);
+    directoryIsCurrent_ = true;
+    stale_ = true;
 }
 
 void TFileListBox::Update() {
-    contents_ = directory_.empty() ? TDirectoryContents{} : ReadDirectory(directory_);
+    contents_ = std::make_shared<TDirectoryContents>(directory_.empty() ? TDirectoryContents{} : ReadDirectory(directory_));
     stale_ = true;
+}
+
+int64_t TFileListBox::FileSize(const std::string& name) const {
+    // In the working directory the bare name spares the path lookup.
+    const std::string path = directoryIsCurrent_ ? name : directory_ + "/" + name;
+#if defined(__unix__) || defined(__APPLE__)
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
+#else
+    std::error_code ec;
+    const auto size = fs::file_size(fs::u8path(path), ec);
+    return ec ? 0 : int64_t(size);
+#endif
 }
 
 const std::vector<std::string>& TFileListBox::Items() {
@@ -141,9 +212,10 @@ void TFileListBox::Filter() {
         start = semi + 1;
     }
     items_.clear();
-    for (const auto& f : contents_.Files)
+    if (!contents_) return;
+    for (const auto& f : contents_->Files)
         for (const auto& p : patterns)
-            if (MatchesMask(f.Upper, p)) {
+            if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) {
                 items_.push_back(f.Name);
                 break;
             }
@@ -181,34 +253,58 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListView(parent) {
 void TDirectoryListBox::SetDirectory(const std::string& path) {
     const std::string target = Normalize(path);
     if (target == directory_) return;
-    TDirectoryContents contents;
-    const bool up = !directory_.empty() && Normalize(directory_ + "/..") == target;
+    std::shared_ptr<const TDirectoryContents> contents;
+    // The working directory follows the list, so ".." steps up from it.
+    const bool here = !directory_.empty() && IsWorkingDirectory(directory_);
+    const bool up = here && Normalize(directory_ + "/..") == target;
     if (walking_ && up && !walkStack_.empty() && walkStack_.back().first == target) {
         contents = std::move(walkStack_.back().second);
         walkStack_.pop_back();
-    } else {
-        contents = ReadDirectory(target);
     }
+    // A child of the working directory is reached by its name alone.
+    const bool child = here && target.size() > directory_.size() &&
+                       target.compare(0, directory_.size(), directory_) == 0 &&
+                       (directory_ == "/" || target[directory_.size()] == '/') &&
+                       target.find('/', directory_.size() + 1) == std::string::npos;
+    const std::string local = child ? target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)) : target;
+    if (!contents) contents = std::make_shared<TDirectoryContents>(ReadDirectory(local));
     std::error_code ec;
-    fs::current_path(fs::path(target), ec);
-    if (ec) RaiseInOutError(ec.value());
+    fs::current_path(fs::path(up ? std::string("..") : local), ec);
+    if (ec) {
+        ListedWorkingDirectory().clear();
+        RaiseInOutError(ec.value());
+    }
+    ListedWorkingDirectory() = target;
     if (walking_ && !up && !directory_.empty()) walkStack_.emplace_back(directory_, std::move(contents_));
     directory_ = target;
-    Rebuild(contents);
     contents_ = std::move(contents);
-    if (FileList) FileList->SetDirectory(directory_, &contents_);
+    Rebuild();
+    if (FileList) FileList->SetDirectory(directory_, contents_);
     if (OnChange) OnChange();
 }
 
-void TDirectoryListBox::Rebuild(const TDirectoryContents& contents) {
-    entries_.clear();
-    entries_.push_back("/");
-    for (const auto& part : fs::path(directory_).relative_path()) entries_.push_back(part.string());
-    levels_ = int(entries_.size());
-    itemIndex_ = levels_ - 1;
-    entries_.insert(entries_.end(), contents.Subdirectories.begin(), contents.Subdirectories.end());
+void TDirectoryListBox::Rebuild() {
+    levels_.clear();
+    levels_.push_back("/");
+    size_t start = 1;
+    while (start < directory_.size()) {
+        const size_t slash = std::min(directory_.find('/', start), directory_.size());
+        levels_.push_back(directory_.substr(start, slash - start));
+        start = slash + 1;
+    }
+    itemIndex_ = int(levels_.size()) - 1;
     viewStale_ = true;
     if (isVisible()) SyncView();
+}
+
+int TDirectoryListBox::Count() const {
+    return int(levels_.size() + (contents_ ? contents_->Subdirectories.size() : 0));
+}
+
+const std::string& TDirectoryListBox::Item(int index) const {
+    if (index < 0 || index >= Count()) throw EListError(Format(texts::ListIndexError, index));
+    return size_t(index) < levels_.size() ? levels_[size_t(index)]
+                                           : contents_->Subdirectories[size_t(index) - levels_.size()];
 }
 
 void TDirectoryListBox::SetItemIndex(int index) {
@@ -217,7 +313,9 @@ void TDirectoryListBox::SetItemIndex(int index) {
 }
 
 void TDirectoryListBox::SyncView() {
-    model_.SetEntries(entries_, levels_);
+    std::vector<std::string> entries = levels_;
+    if (contents_) entries.insert(entries.end(), contents_->Subdirectories.begin(), contents_->Subdirectories.end());
+    model_.SetEntries(entries, int(levels_.size()));
     setCurrentIndex(model_.index(itemIndex_));
     viewStale_ = false;
 }
@@ -232,11 +330,11 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!index.isValid()) return;
     const int i = index.row();
     std::string target;
-    if (i < levels_) {
+    if (size_t(i) < levels_.size()) {
         target = "/";
-        for (int k = 1; k <= i; ++k) target += (k > 1 ? "/" : "") + entries_[size_t(k)];
+        for (int k = 1; k <= i; ++k) target += (k > 1 ? "/" : "") + levels_[size_t(k)];
     } else {
-        target = directory_ + (directory_ == "/" ? "" : "/") + entries_[size_t(i)];
+        target = directory_ + (directory_ == "/" ? "" : "/") + Item(i);
     }
     SetDirectory(target);
 }

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace platform {
 struct TDirectoryContents {
     struct File {
         std::string Name;
-        std::string Upper;  // for case-insensitive matching
+        std::string Upper;  // upper-case copy of a name beyond ASCII, else empty
     };
     std::vector<std::string> Subdirectories;
     std::vector<File> Files;
@@ -27,7 +28,8 @@ struct TDirectoryContents {
 TDirectoryContents ReadDirectory(const std::string& path);
 // The class library's order of names: case-insensitive, then by bytes.
 bool NameLess(const std::string& a, const std::string& b);
-// Wildcard match ("*" and "?") without regard to case; "*.*" matches all.
+// Wildcard match ("*" and "?") of a name against an upper-case pattern,
+// without regard to ASCII case; "*.*" matches all.
 bool MatchesMask(const std::string& upperName, const std::string& upperPattern);
 // Raises the input/output error for a system error code.
 [[noreturn]] void RaiseInOutError(int code);
@@ -42,13 +44,18 @@ public:
     void Update();
     const std::vector<std::string>& Items();
     const std::string& Directory() const { return directory_; }
-    void SetDirectory(const std::string& directory, const TDirectoryContents* contents);
+    // Takes the directory's listing from the bound directory list, which has
+    // also made it the working directory.
+    void SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents);
+    // Size in bytes of a listed file (0 when it cannot be read).
+    int64_t FileSize(const std::string& name) const;
 
 private:
     void Filter();
     std::string directory_;
     std::string mask_ = "*.*";
-    TDirectoryContents contents_;
+    std::shared_ptr<const TDirectoryContents> contents_;
+    bool directoryIsCurrent_ = false;
     std::vector<std::string> items_;
     bool stale_ = true;
 };
@@ -77,8 +84,8 @@ public:
     void SetDirectory(const std::string& path);
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
-    int Count() const { return int(entries_.size()); }
-    const std::string& Item(int index) const { return entries_.at(size_t(index)); }
+    int Count() const;
+    const std::string& Item(int index) const;
 
     TFileListBox* FileList = nullptr;
     std::function<void()> OnChange;
@@ -93,15 +100,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void Rebuild(const TDirectoryContents& contents);
+    void Rebuild();
     void SyncView();
     std::string directory_;
-    std::vector<std::string> entries_;
-    int levels_ = 0;
+    std::vector<std::string> levels_;  // root, then one name per level
     int itemIndex_ = -1;
-    TDirectoryContents contents_;
+    std::shared_ptr<const TDirectoryContents> contents_;
     bool walking_ = false;
-    std::vector<std::pair<std::string, TDirectoryContents>> walkStack_;
+    std::vector<std::pair<std::string, std::shared_ptr<const TDirectoryContents>>> walkStack_;
     TDirectoryListModel model_;
     bool viewStale_ = true;
 };

@@ -1,0 +1,169 @@
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "finder/main_form.h"
+#include "finder_fixture.h"
+#include "platform/application.h"
+
+using namespace finder_test;
+using lumsift::TForm1;
+
+TEST(MaskList, EveryCombinationOfTypes) {
+    TForm1 f;
+    for (int bits = 0; bits < 16; ++bits) {
+        f.SearchGifs = bits & 1;
+        f.SearchJpgs = bits & 2;
+        f.SearchBmps = bits & 4;
+        f.SearchIcos = bits & 8;
+        std::string expected;
+        if (bits & 1) expected += "*.gif;";
+        if (bits & 2) expected += "*.jpg;";
+        if (bits & 4) expected += "*.bmp;";
+        if (bits & 8) expected += "*.ico";
+        f.BuildMaskList();
+        EXPECT_EQ(f.Fil1.Mask(), expected) << bits;
+    }
+    f.SearchGifs = f.SearchJpgs = f.SearchBmps = f.SearchIcos = true;
+    for (auto [edit, mask] : {std::pair{"a*", "a*.gif;a*.jpg;a*.bmp;a*.ico"}, {"*.gif", "*.gif.gif;*.gif.jpg;*.gif.bmp;*.gif.ico"}}) {
+        f.Edit2->setText(edit);
+        f.BuildMaskList();
+        EXPECT_EQ(f.Fil1.Mask(), mask);
+    }
+}
+
+TEST(Search, WalkOrderHiddenFilesAndMixedCase) {
+    TempTree t;
+    t.File("a.GIF", 3);
+    t.File("b.jpg", 10);
+    t.File("c.txt");
+    t.File(".d.bmp");
+    t.File("c/z.ico");
+    t.File("B/y.bmp", 2);
+    t.File("B/deep/x.Jpg");
+    t.File("B/A.gif");
+    t.File(".hidden/h.gif");
+    auto f = SearchIn(t.Path());
+    f->Button2Click();
+    const std::string r = t.Path() + "/";
+    EXPECT_EQ(Rows(*f), (std::vector<std::string>{"a.GIF|" + r + "|3", "b.jpg|" + r + "|10", "A.gif|" + r + "B/|1",
+                                                  "y.bmp|" + r + "B/|2", "x.Jpg|" + r + "B/deep/|1", "z.ico|" + r + "c/|1"}));
+    EXPECT_EQ(f->ListBox1.Items.front(), r + "a.GIF");
+    EXPECT_EQ(f->ListBox1.Items.back(), r + "c/z.ico");
+    EXPECT_EQ(f->Dir1->Directory(), t.Path());
+    EXPECT_EQ(f->Caption(), "Lumisift. Files found: 6");
+}
+
+TEST(Search, WithoutSubdirectoriesOnlyTheStartFolder) {
+    TempTree t;
+    t.File("one.gif");
+    t.File("sub/two.gif");
+    auto f = SearchIn(t.Path());
+    f->CheckBox1->setChecked(false);
+    f->Button2Click();
+    EXPECT_EQ(Rows(*f), std::vector<std::string>{"one.gif|" + t.Path() + "/|1"});
+}
+
+TEST(Search, ButtonStatesAndSizeColumnWidthByResultCount) {
+    struct Case {
+        int results;
+        bool slideShow, next, ordering;
+        int gridRows, sizeWidth;
+    } cases[] = {{0, false, false, false, 2, 82}, {1, true, false, false, 2, 82}, {2, true, true, true, 3, 82},
+                 {5, true, true, true, 6, 82},    {6, true, true, true, 7, 62}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.results);
+        TempTree t;
+        for (int i = 0; i < c.results; ++i) t.File("p" + std::to_string(i) + ".bmp");
+        auto f = SearchIn(t.Path());
+        f->Button2Click();
+        EXPECT_EQ(f->ListBox1.Count(), c.results);
+        EXPECT_EQ(f->Grid->RowCount(), c.gridRows);
+        EXPECT_EQ(f->Button1->isEnabled(), c.slideShow);
+        EXPECT_FALSE(f->Button3->isEnabled());
+        EXPECT_FALSE(f->Button5->isEnabled());
+        EXPECT_EQ(f->Button6->isEnabled(), c.next);
+        for (QPushButton* b : {f->Button7, f->Button8, f->Button9, f->Button10}) EXPECT_EQ(b->isEnabled(), c.ordering);
+        EXPECT_EQ(f->Grid->ColWidth(2), c.sizeWidth);
+        if (c.results == 0) {
+            EXPECT_EQ(f->Grid->Cell(0, 1), "");
+        }
+    }
+}
+
+TEST(Search, StopInADeepWalkKeepsRowsAndReturnsToTheStart) {
+    TempTree t;
+    for (int i = 0; i < 30; ++i) t.File("d" + std::to_string(10 + i) + "/x/y/f.gif");
+    auto f = SearchIn(t.Path());
+    // Every directory sees a new second, so messages run every second level.
+    std::time_t clock = 1000;
+    f->Clock = [&] { return clock++; };
+    int levels = 0;
+    f->Dir1->OnChange = [&] {
+        if (++levels == 20) QTimer::singleShot(0, f.get(), [&] { f->Button3Click(); });
+    };
+    f->Button2Click();
+    EXPECT_GT(f->ListBox1.Count(), 0);
+    EXPECT_LT(f->ListBox1.Count(), 30);
+    EXPECT_EQ(f->Dir1->Directory(), t.Path());
+    EXPECT_EQ(f->Caption(), "Lumisift. Files found: " + std::to_string(f->ListBox1.Count()));
+    EXPECT_TRUE(f->Button1->isEnabled());
+}
+
+TEST(Search, LinkToAParentFolderDoesNotLoop) {
+    TempTree t;
+    t.File("a.gif");
+    t.File("sub/b.gif");
+    std::filesystem::create_directory_symlink(t.Path(), t.Path("sub/loop"));
+    std::filesystem::create_symlink(t.Path("a.gif"), t.Path("sub/link.gif"));
+    auto f = SearchIn(t.Path());
+    f->Button2Click();
+    EXPECT_EQ(f->ListBox1.Count(), 2);
+}
+
+TEST(Search, FindAndOrderingClicksDuringAWalkAreIgnored) {
+    TempTree t;
+    t.File("a.gif");
+    t.File("s1/b.gif");
+    t.File("s2/c.gif");
+    auto f = SearchIn(t.Path());
+    std::time_t clock = 0;
+    f->Clock = [&] { return clock++; };
+    int nested = 0;
+    f->Dir1->OnChange = [&] {
+        if (f->Searching() && nested++ == 0)
+            QTimer::singleShot(0, f.get(), [&] {
+                f->Button2Click();
+                f->Button7Click();
+            });
+    };
+    f->Button2Click();
+    EXPECT_EQ(f->ListBox1.Count(), 3);
+    EXPECT_EQ(f->Grid->RowCount(), 4);
+}
+
+// Run as an unprivileged user, an unreadable folder is a real failure.
+TEST(Search, UnreadableFolderEndsTheSearchKeepingTheRows) {
+    TempTree t;
+    t.File("a.gif");
+    t.File("b/c.gif");
+    t.File("locked/d.gif");
+    t.File("z/e.gif");
+    std::filesystem::permissions(t.Path("locked"), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(t.Path(), std::filesystem::perms::all);
+    const std::string out = t.Path() + "-out.txt", err = t.Path() + "-err.txt";
+    const bool root = std::system("test \"$(id -u)\" -eq 0") == 0;
+    std::string command = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") + LUMSIFT_BINARY +
+                          " --find '" + t.Path() + "' >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream o(out), e(err);
+    std::string stdoutText((std::istreambuf_iterator<char>(o)), {}), stderrText((std::istreambuf_iterator<char>(e)), {});
+    EXPECT_EQ(stdoutText, "a.gif\t" + t.Path() + "/\t1\nc.gif\t" + t.Path() + "/b/\t1\n");
+    EXPECT_EQ(stderrText, "lumsift: File access denied\n");
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+}
