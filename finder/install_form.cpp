@@ -52,8 +52,10 @@ void SetTextColor(QWidget* w, platform::TColor color) {
 
 void DefaultExit(int code, TExitKind kind) {
     if (kind == TExitKind::AtOnce || !QCoreApplication::instance()) {
+        // No destructors: the windows and the application are still alive
+        // on the stack below the running message loop.
         std::fflush(nullptr);
-        std::exit(code);
+        std::_Exit(code);
     }
     // Queued, so that whatever was posted before is handled first.
     QMetaObject::invokeMethod(

@@ -21,7 +21,8 @@ namespace lumsift {
 enum class TExitKind { AtOnce, Normal };
 using TExitFunction = std::function<void(int code, TExitKind kind)>;
 
-// AtOnce: flushes the standard streams and ends the process with the code.
+// AtOnce: flushes the standard streams and ends the process with the code,
+// running no destructors.
 // Normal: asks the running message loop to stop with the code.
 void DefaultExit(int code, TExitKind kind);
 

@@ -300,8 +300,7 @@ std::string TProgramManager::IconName(const std::string& iconPath, const std::st
 
 bool TProgramManager::WriteMenu(const std::string& group) {
     std::string text =
-        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"

@@ -225,6 +225,11 @@ TEST_F(Install, WindowAsCreated) {
     EXPECT_EQ(form.Dde.DdeTopic(), "PROGMAN");
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(exits.empty());
+
+    // Without a close box the window cannot be closed; OK is the only way on.
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(Install, OkWritesTheLanguageAndSendsTheFourCommands) {
@@ -250,8 +255,9 @@ TEST_F(Install, OkWritesTheLanguageAndSendsTheFourCommands) {
 TEST_F(Install, TheFifthTickEndsTheProcessWithCodeOne) {
     TINSTALL form(Settings("-install"));
     form.Button1Click();
+    ASSERT_TRUE(form.Timer1.OnTimer);
     for (int tick = 1; tick <= 7; ++tick) {
-        form.Timer1Timer();
+        form.Timer1.OnTimer();  // what the running timer calls on each tick
         EXPECT_EQ(exits.size(), tick < 5 ? 0u : 1u) << "tick " << tick;
     }
     EXPECT_EQ(exits, (std::vector<Exit>{{1, TExitKind::AtOnce}}));
