@@ -1,0 +1,183 @@
+#include "finder/install_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+#include "platform/shell.h"
+#include "platform/streams.h"
+
+namespace lumsift {
+
+namespace {
+
+constexpr char Q = '"';
+
+QFont Face(const char* name, int pixels) {
+    platform::TFont font;
+    font.Name = name;
+    font.Height = -pixels;
+    QFont f = font.ToQFont();
+    if (std::string(name) == "MS Serif") {
+        f.setFamilies({QStringLiteral("MS Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif")});
+        f.setStyleHint(QFont::Serif);
+    }
+    return f;
+}
+
+void SetTextColor(QWidget* w, platform::TColor color) {
+    const platform::TColor rgb = platform::ColorToRGB(color);
+    const QColor c(platform::GetRValue(rgb), platform::GetGValue(rgb), platform::GetBValue(rgb));
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void DefaultExit(int code, TExitKind kind) {
+    if (kind == TExitKind::AtOnce || !QCoreApplication::instance()) {
+        // No destructors: the windows and the application are still alive
+        // on the stack below the running message loop.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    // Queued, so that whatever was posted before is handled first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+std::string DeleteGroupCommand() { return std::string("[DeleteGroup(") + Q + GroupName + Q + ")]"; }
+
+std::string CreateGroupCommand() { return std::string("[CreateGroup(") + Q + GroupName + Q + ")]"; }
+
+std::string AddUninstallItemCommand(const std::string& programPath) {
+    return std::string("[AddItem(") + Q + programPath + Q + " -uninstall" + "," + Q + UninstallItemName + Q +
+           ",shell32.dll,32,)]";
+}
+
+std::string AddProgramItemCommand(const std::string& programPath) {
+    return std::string("[AddItem(") + Q + programPath + Q + "," + Q + ProgramItemName + Q + ",,,)]";
+}
+
+TINSTALL::TINSTALL(TInstallSettings settings, QWidget* parent)
+    : QDialog(parent), settings_(std::move(settings)) {
+    programPath_ = settings_.ProgramPath.empty() ? QCoreApplication::applicationFilePath().toStdString()
+                                                 : settings_.ProgramPath;
+
+    setWindowTitle(QStringLiteral("INSTALL"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(409, 348);
+    move(193, 118);
+    setFont(Face("MS Sans Serif", 13));
+
+    Label1 = new QLabel(QStringLiteral("Choose interface Language"), this);
+    Label1->setGeometry(0, 232, 410, 25);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(Face("MS Sans Serif", 17));
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setGeometry(0, 256, 410, 65);
+
+    Rus = new QRadioButton(QStringLiteral("Russian"), GroupBox1);
+    Rus->setGeometry(8, 16, 161, 41);
+    Rus->setFont(Face("MS Serif", 25));
+    SetTextColor(Rus, platform::clPurple);
+
+    RadioButton2 = new QRadioButton(QStringLiteral("English"), GroupBox1);
+    RadioButton2->setGeometry(252, 16, 149, 41);
+    RadioButton2->setFont(Face("MS Serif", 25));
+    SetTextColor(RadioButton2, platform::clNavy);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setGeometry(0, 323, 410, 25);
+    Button1->setFont(Face("MS Sans Serif", 23));
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    Timer1.SetEnabled(false);
+    Timer1.SetInterval(1000);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+
+    Dde.ConnectMode = platform::TDataMode::ddeAutomatic;
+    Dde.SetLink("PROGMAN", "PROGMAN");
+
+    FormCreate();
+}
+
+TINSTALL::~TINSTALL() = default;
+
+void TINSTALL::FormCreate() {
+    RadioButton2->setChecked(true);
+    if (settings_.FirstArgument != "-uninstall") return;
+
+    if (platform::Application().MessageBox("Uninstall?", "Confirm", platform::TMsgDlgType::mtConfirmation,
+                                           platform::mbYes | platform::mbNo) != platform::mrYes) {
+        Exit(1, TExitKind::AtOnce);
+        return;
+    }
+    Send(DeleteGroupCommand());
+    const auto slash = programPath_.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : programPath_.substr(0, slash + 1);
+    platform::StartProgram(folder + UninstallerName, {}, folder);
+    Exit(0, TExitKind::Normal);
+}
+
+void TINSTALL::Button1Click() {
+    WriteLanguageFile();
+    raise();
+    activateWindow();
+    Send(DeleteGroupCommand());
+    Send(CreateGroupCommand());
+    Send(AddUninstallItemCommand(programPath_));
+    Send(AddProgramItemCommand(programPath_));
+    Button1->setEnabled(false);
+    Timer1.SetEnabled(true);
+}
+
+void TINSTALL::Timer1Timer() {
+    if (++ticks_ == 5) Exit(1, TExitKind::AtOnce);
+}
+
+void TINSTALL::WriteLanguageFile() {
+    // Without a usable working directory the installation goes on without
+    // the file; the program then starts in English.
+    const QString folder = QDir::currentPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    const std::string name = QDir(folder).filePath(QString::fromLatin1(LanguageFileName)).toStdString();
+    const std::string line = Rus->isChecked() ? "Russian\n" : "English\n";
+    try {
+        platform::WriteFileAtomically(name, line.data(), int64_t(line.size()));
+    } catch (const std::exception&) {
+    }
+}
+
+void TINSTALL::Send(const std::string& command) { Dde.ExecuteMacro(command, false); }
+
+void TINSTALL::Exit(int code, TExitKind kind) {
+    if (settings_.Exit)
+        settings_.Exit(code, kind);
+    else
+        DefaultExit(code, kind);
+}
+
+void TINSTALL::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TINSTALL::reject() {}
+
+}  // namespace lumsift
