@@ -36,17 +36,6 @@ uint32_t Rop(TCopyMode rop, uint32_t s, uint32_t d, uint32_t p) {
     }
 }
 
-// Source lines [first, last) that make up target line i of n, from m lines.
-void SourceSpan(int i, int n, int m, int& first, int& last) {
-    if (n < m) {
-        first = int(int64_t(i) * m / n);
-        last = int(int64_t(i + 1) * m / n);
-    } else {
-        first = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
-        last = first + 1;
-    }
-}
-
 // Reads a row of the bitmap as 0x00BBGGRR values.
 void ReadRow(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
     if (b.BitsPerPixel() == 32) {
@@ -158,12 +147,24 @@ void TCanvas::Draw(int x, int y, TGraphic& graphic) {
 
 void TCanvas::StretchDraw(const TRect& dest, TGraphic& graphic) { graphic.Draw(*this, dest); }
 
+void StretchSourceSpan(int i, int n, int m, int& first, int& last) {
+    if (n < m) {
+        // Source line r belongs to the target line under its centre, (2r + 1) / 2 * n / m;
+        // that set always holds the nearest line, floor((2i + 1) * m / 2n).
+        first = int((int64_t(2) * i * m + n - 1) / (int64_t(2) * n));
+        last = int((int64_t(2) * (i + 1) * m + n - 1) / (int64_t(2) * n));
+    } else {
+        first = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
+        last = first + 1;
+    }
+}
+
 void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop) {
     const int dw = dest.Width(), dh = dest.Height(), sw = srcRect.Width(), sh = srcRect.Height();
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.Empty()) return;
     // Columns: for each target column the source span (clipped to the source).
     std::vector<int> colFirst(static_cast<size_t>(dw)), colLast(static_cast<size_t>(dw));
-    for (int i = 0; i < dw; ++i) SourceSpan(i, dw, sw, colFirst[size_t(i)], colLast[size_t(i)]);
+    for (int i = 0; i < dw; ++i) StretchSourceSpan(i, dw, sw, colFirst[size_t(i)], colLast[size_t(i)]);
     const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, dst.Width() - dest.Left);
     const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, dst.Height() - dest.Top);
     if (x0 >= x1 || y0 >= y1) return;
@@ -174,7 +175,7 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
     dst.NotifyChanging();
     for (int j = y0; j < y1; ++j) {
         int first, last;
-        SourceSpan(j, dh, sh, first, last);
+        StretchSourceSpan(j, dh, sh, first, last);
         bool any = false;
         std::fill(acc.begin(), acc.end(), 0xFFFFFFFFu);
         for (int sy = first; sy < last; ++sy) {

@@ -92,6 +92,12 @@ private:
     TBitmap& target_;
 };
 
+// Source lines [first, last) that make up target line i of n drawn from m
+// lines. Shrinking keeps the source line nearest to the target line's centre
+// and ANDs into it the other lines whose centres fall inside that target line;
+// growing repeats the nearest line.
+void StretchSourceSpan(int i, int n, int m, int& first, int& last);
+
 // Stretches src (all of it) onto dst's rectangle with the raster operation.
 // Shrinking keeps the nearest source line for each target line and ANDs the
 // dropped lines into it; growing repeats lines.
