@@ -236,7 +236,7 @@ void TCustomFlipLabel::SetInterval(int v) {
     interval_ = v;
 }
 
-void TCustomFlipLabel::Setpicture(const TBitmap* v) {
+void TCustomFlipLabel::SetPicture(const TBitmap* v) {
     if (v)
         picture_.Assign(*v);
     else

@@ -117,7 +117,7 @@ protected:
     void SetInterval(int v);
     // The background picture; loading into it directly does not repaint.
     platform::TBitmap& picture() { return picture_; }
-    void Setpicture(const platform::TBitmap* v);
+    void SetPicture(const platform::TBitmap* v);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool v);
     bool Stretch() const { return stretch_; }
@@ -284,7 +284,7 @@ public:
     using TCustomFlipLabel::SetParentColor;
     using TCustomFlipLabel::SetParentFont;
     using TCustomFlipLabel::SetParentShowHint;
-    using TCustomFlipLabel::Setpicture;
+    using TCustomFlipLabel::SetPicture;
     using TCustomFlipLabel::SetPopupMenu;
     using TCustomFlipLabel::SetShowAccelChar;
     using TCustomFlipLabel::SetShowHint;

@@ -192,11 +192,11 @@ TEST(FlipFrames, ShrunkFlapsAndDroppedRows) {
     label.SetBounds(0, 0, w, h);
     label.ResizeImages();
     const TBitmap oldPicture = StripedPicture(w, h, 0), newPicture = StripedPicture(w, h, 11);
-    label.Setpicture(&oldPicture);
+    label.SetPicture(&oldPicture);
     label.SetCurrentFrame(frames);
     label.Update();
     label.SetCurrentFrame(0);
-    label.Setpicture(&newPicture);
+    label.SetPicture(&newPicture);
     label.Update();
     const std::vector<TColor> oldRows = Rows(oldPicture), newRows = Rows(newPicture);
     ASSERT_EQ(Rows(label.PreviousImage()), oldRows);
@@ -236,7 +236,7 @@ TEST(FlipFrames, StretchedPictureShrinksByTheSameRule) {
     label.SetBounds(0, 0, w, h);
     label.ResizeImages();
     const TBitmap picture = StripedPicture(w, rows, 5);
-    label.Setpicture(&picture);
+    label.SetPicture(&picture);
     label.SetStretch(true);
     label.Update();
     const std::vector<TColor> source = Rows(picture);
@@ -251,7 +251,7 @@ TEST(FlipFrames, TimerFramesEqualFullFramesWhenShownInOrder) {
         p->SetFrames(12);
         p->SetBounds(0, 0, 24, 41);
         const TBitmap picture = StripedPicture(24, 41, 0);
-        p->Setpicture(&picture);
+        p->SetPicture(&picture);
         p->SetAutoAnimate(false);
         p->ResizeImages();
         p->SetCurrentFrame(12);
@@ -262,7 +262,7 @@ TEST(FlipFrames, TimerFramesEqualFullFramesWhenShownInOrder) {
     timed.SetAutoAnimate(true);
     const TBitmap next = StripedPicture(24, 41, 9);
     for (Probe* p : {&timed, &full}) {
-        p->Setpicture(&next);
+        p->SetPicture(&next);
         p->SetCaption("next");
         p->Update();
     }

@@ -103,7 +103,7 @@ TEST(FlipLabelSetters, WhichOnesRepaint) {
         {"Color", [](Probe& l) { l.SetColor(clRed); }, true},
         {"HingeColor same value", [](Probe& l) { l.SetHingeColor(l.HingeColor()); }, true},
         {"HingeSize", [](Probe& l) { l.SetHingeSize(3); }, true},
-        {"picture", [&](Probe& l) { l.Setpicture(&small); }, true},
+        {"picture", [&](Probe& l) { l.SetPicture(&small); }, true},
         {"ShowAccelChar", [](Probe& l) { l.SetShowAccelChar(false); }, true},
         {"Transparent", [](Probe& l) { l.SetTransparent(true); }, true},
         {"Layout", [](Probe& l) { l.SetLayout(tlBottom); }, true},
@@ -152,11 +152,11 @@ TEST(FlipLabelSetters, StoredValues) {
     TBitmap source(5, 3, TPixelFormat::pf24bit);
     source.Canvas().Brush.Color = clRed;
     source.Canvas().FillRect(Rect(0, 0, 5, 3));
-    label.Setpicture(&source);
+    label.SetPicture(&source);
     source.SetPixel(0, 0, clBlue);  // the label keeps its own copy
     EXPECT_EQ(label.picture().Width(), 5);
     EXPECT_EQ(label.picture().Pixel(0, 0), clRed);
-    label.Setpicture(nullptr);
+    label.SetPicture(nullptr);
     EXPECT_EQ(label.picture().Width(), 0);
 }
 
@@ -316,6 +316,13 @@ TEST(FlipLabelImages, ResizedOnlyWhenTheyTrackTheSize) {
     label.SetBounds(0, 0, 80, 30);
     EXPECT_EQ(label.TextImage().Width(), 65);  // a size change alone keeps them
     EXPECT_EQ(label.Surface().Width(), 80);
+    // Frames still draw, within the pictures' own size.
+    label.Canvas().Brush.Color = kC;
+    label.Canvas().FillRect(Rect(0, 0, 80, 30));
+    for (int k = 0; k <= label.Frames(); ++k) label.DrawFrame(k, true);
+    EXPECT_EQ(label.Surface().Pixel(64, 16), clWhite);
+    EXPECT_EQ(label.Surface().Pixel(65, 16), kC);
+    EXPECT_EQ(label.Surface().Pixel(10, 17), kC);
     label.SetImagesTrackSize(false);
     label.SetCaption("a");
     EXPECT_EQ(label.TextImage().Width(), 65);

@@ -232,7 +232,7 @@ TEST(FlipText, UnscaledPictureCoversItsOwnAreaOnly) {
     picture.Canvas().Brush.Color = clBlue;
     picture.Canvas().FillRect(Rect(0, 0, 30, 10));
     picture.SetPixel(29, 9, clLime);
-    label.Setpicture(&picture);
+    label.SetPicture(&picture);
     SetUpLabel(label, 60, 20, "");
     const TBitmap& b = label.TextImage();
     EXPECT_EQ(b.Pixel(0, 0), clBlue);
@@ -243,7 +243,7 @@ TEST(FlipText, UnscaledPictureCoversItsOwnAreaOnly) {
     TBitmap big(100, 50, TPixelFormat::pf32bit);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x) big.SetPixel(x, y, RGB(uint8_t(x), uint8_t(y), 7));
-    label.Setpicture(&big);
+    label.SetPicture(&big);
     label.Update();
     for (int y = 0; y < 20; y += 3)
         for (int x = 0; x < 60; x += 7) EXPECT_EQ(b.Pixel(x, y), RGB(uint8_t(x), uint8_t(y), 7));
