@@ -36,17 +36,6 @@ uint32_t Rop(TCopyMode rop, uint32_t s, uint32_t d, uint32_t p) {
     }
 }
 
-// Source lines [first, last) that make up target line i of n, from m lines.
-void SourceSpan(int i, int n, int m, int& first, int& last, bool andCombine) {
-    if (n < m && andCombine) {
-        first = int(int64_t(i) * m / n);
-        last = int(int64_t(i + 1) * m / n);
-    } else {
-        first = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
-        last = first + 1;
-    }
-}
-
 // Reads a row of the bitmap as 0x00BBGGRR values.
 void ReadRow(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
     if (b.BitsPerPixel() == 32) {
@@ -157,6 +146,29 @@ void TCanvas::Draw(int x, int y, TGraphic& graphic) {
 }
 
 void TCanvas::StretchDraw(const TRect& dest, TGraphic& graphic) { graphic.Draw(*this, dest); }
+
+void StretchSourceSpan(int i, int n, int m, int& first, int& last) {
+    if (n < m) {
+        // Source line r belongs to the target line under its centre, (2r + 1) / 2 * n / m;
+        // that set always holds the nearest line, floor((2i + 1) * m / 2n).
+        first = int((int64_t(2) * i * m + n - 1) / (int64_t(2) * n));
+        last = int((int64_t(2) * (i + 1) * m + n - 1) / (int64_t(2) * n));
+    } else {
+        first = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
+        last = first + 1;
+    }
+}
+
+namespace {
+// With andCombine off, dropped lines are deleted: only the nearest is kept.
+void SourceSpan(int i, int n, int m, int& first, int& last, bool andCombine) {
+    StretchSourceSpan(i, n, m, first, last);
+    if (!andCombine && n < m) {
+        first = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
+        last = first + 1;
+    }
+}
+}  // namespace
 
 void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop,
                 bool andCombine) {

@@ -92,11 +92,18 @@ private:
     TBitmap& target_;
 };
 
+// Source lines [first, last) that make up target line i of n drawn from m
+// lines. Shrinking keeps the source line nearest to the target line's centre
+// and ANDs into it the other lines whose centres fall inside that target line;
+// growing repeats the nearest line.
+void StretchSourceSpan(int i, int n, int m, int& first, int& last);
+
 // Stretches srcRect of src onto dst's rectangle with the raster operation.
 // Shrinking keeps the nearest source line for each target line and, with
 // andCombine (the default stretch mode), ANDs the dropped lines into it;
 // without it the dropped lines are deleted. Growing repeats lines.
 void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop,
                 bool andCombine = true);
+
 
 }  // namespace platform

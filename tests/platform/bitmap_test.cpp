@@ -41,10 +41,16 @@ TEST(Bitmap, ShrinkingAndsDroppedRowsAndGrowingRepeats) {
     src.SetPixel(0, 1, RGB(0xFF, 0x0F, 0xFF));
     src.SetPixel(0, 2, RGB(0x11, 0x22, 0x33));
     src.SetPixel(0, 3, RGB(0x33, 0x22, 0x11));
+    // Block copies use the default stretch mode: dropped rows are ANDed in.
     TBitmap half(1, 2, TPixelFormat::pf24bit);
-    half.Canvas().StretchDraw(Rect(0, 0, 1, 2), src);
+    half.Canvas().CopyRect(Rect(0, 0, 1, 2), src.Canvas(), Rect(0, 0, 1, 4));
     EXPECT_EQ(half.Pixel(0, 0), RGB(0xF0, 0x0F, 0xFF));
     EXPECT_EQ(half.Pixel(0, 1), RGB(0x11, 0x22, 0x11));
+    // Drawing a colour bitmap deletes the dropped rows, keeping the nearest.
+    TBitmap drawn(1, 2, TPixelFormat::pf24bit);
+    drawn.Canvas().StretchDraw(Rect(0, 0, 1, 2), src);
+    EXPECT_EQ(drawn.Pixel(0, 0), src.Pixel(0, 1));
+    EXPECT_EQ(drawn.Pixel(0, 1), src.Pixel(0, 3));
     TBitmap twice(1, 8, TPixelFormat::pf24bit);
     twice.Canvas().StretchDraw(Rect(0, 0, 1, 8), src);
     for (int y = 0; y < 8; ++y) EXPECT_EQ(twice.Pixel(0, y), src.Pixel(0, y / 2));
