@@ -2,6 +2,7 @@
 #include "finder/about_box.h"
 #include "finder/command_line.h"
 #include "finder/image_form.h"
+#include "finder/install_mode.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
 #include "finder/picture_formats.h"
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
     auto& app = platform::Application();
     app.Initialize(argc, argv);
     app.Title = "Lumisift";
+    if (argc > 1 && lumsift::IsInstallArgument(argv[1])) {
+        const int code = lumsift::RunInstallMode(argv[1]);
+        app.Finalize();
+        return code;
+    }
     lumsift::RegisterPictureFormats();
     int status = 0;
     {
