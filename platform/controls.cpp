@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <stdexcept>
 
 #include "platform/canvas.h"
 
@@ -109,10 +110,17 @@ void TStringGridModel::Sync() {
         shownRows_ = rows;
         endInsertRows();
     }
+    // The view's current cell follows the grid's.
+    const QModelIndex current = index(grid_.row_ - 1, grid_.col_);
+    if (current.isValid() && grid_.currentIndex() != current) {
+        grid_.programmatic_ = true;
+        grid_.setCurrentIndex(current);
+        grid_.programmatic_ = false;
+    }
 }
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
-    : QTableView(parent), colCount_(colCount), cells_(size_t(rowCount), std::vector<std::string>(size_t(colCount))) {
+    : QTableView(parent), colCount_(colCount), rowCount_(rowCount), cells_(size_t(rowCount) * size_t(colCount)) {
     setModel(&model_);
     verticalHeader()->hide();
     horizontalHeader()->setSectionsMovable(false);
@@ -134,18 +142,24 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 void TStringGrid::SetRowCount(int rows) {
     rows = std::max(rows, 1);
     if (rows == RowCount()) return;
-    cells_.resize(size_t(rows), std::vector<std::string>(size_t(colCount_)));
+    rowCount_ = rows;
+    cells_.resize(size_t(rows) * size_t(colCount_));
     if (row_ >= rows) row_ = rows - 1;
     model_.Schedule();
 }
 
+size_t TStringGrid::Slot(int col, int row) const {
+    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) throw std::out_of_range("grid cell");
+    return size_t(row) * size_t(colCount_) + size_t(col);
+}
+
 void TStringGrid::SetCell(int col, int row, const std::string& text) {
-    cells_.at(size_t(row)).at(size_t(col)) = text;
+    cells_[Slot(col, row)] = text;
     model_.CellChanged(col, row);
 }
 
 void TStringGrid::SetColumnData(int col, const std::vector<std::string>& values) {
-    for (size_t i = 0; i < values.size() && i + 1 < cells_.size(); ++i) cells_[i + 1][size_t(col)] = values[i];
+    for (size_t i = 0; i < values.size() && int(i) + 1 < rowCount_; ++i) cells_[Slot(col, int(i) + 1)] = values[i];
     model_.CellChanged(col, 1);
     model_.CellChanged(col, RowCount() - 1);
 }

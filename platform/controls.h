@@ -88,9 +88,9 @@ public:
     TStringGrid(int colCount, int rowCount, QWidget* parent = nullptr);
 
     int ColCount() const { return colCount_; }
-    int RowCount() const { return int(cells_.size()); }
+    int RowCount() const { return rowCount_; }
     void SetRowCount(int rows);
-    const std::string& Cell(int col, int row) const { return cells_.at(size_t(row)).at(size_t(col)); }
+    const std::string& Cell(int col, int row) const { return cells_.at(Slot(col, row)); }
     void SetCell(int col, int row, const std::string& text);
     // Replaces a whole column of data rows at once (row 1 onwards).
     void SetColumnData(int col, const std::vector<std::string>& values);
@@ -115,8 +115,10 @@ protected:
 
 private:
     friend class TStringGridModel;
+    size_t Slot(int col, int row) const;
     int colCount_;
-    std::vector<std::vector<std::string>> cells_;
+    int rowCount_;
+    std::vector<std::string> cells_;  // row by row
     int row_ = 1, col_ = 0;
     bool programmatic_ = false;
     TStringGridModel model_{*this};
