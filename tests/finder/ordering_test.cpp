@@ -88,6 +88,27 @@ TEST(Ordering, EachKeyOrdersGridAndPathListTogetherAndStably) {
     }
 }
 
+TEST(Ordering, ManyRowsWithFewKeysKeepTheirOrder) {
+    const char* extensions[] = {".jpg", ".gif", ".bmp", ".ico", ".JPG", ".png"};
+    std::vector<Row> rows, expected;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({"n" + std::to_string(100 + i) + extensions[(i * 7) % 6], kX, std::to_string(i % 4)});
+    for (const char* key : {"", "b", "g", "i", "j"})
+        for (const Row& r : rows)
+            if (lumsift::FileTypeKey(r.name) == key) expected.push_back(r);
+    TForm1 f;
+    Fill(f, rows);
+    f.SortResults(TSortKey::Type);
+    EXPECT_EQ(GridRows(f), expected);
+    // Size next: each size group keeps the type order just made.
+    std::vector<Row> bySize;
+    for (const char* size : {"0", "1", "2", "3"})
+        for (const Row& r : expected)
+            if (r.size == size) bySize.push_back(r);
+    f.SortResults(TSortKey::Size);
+    EXPECT_EQ(GridRows(f), bySize);
+}
+
 TEST(Ordering, TypeKeys) {
     const std::pair<const char*, const char*> cases[] = {{"a.jpg", "j"}, {"A.GIF", "g"},   {"b.bMp", "b"},     {"c.ico", "i"},
                                                          {"d.jpeg", ""}, {"a.gif.bmp", "g"}, {"x.bmp.jpg", "j"}, {"gif", ""},
