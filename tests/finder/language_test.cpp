@@ -1,4 +1,6 @@
 // The language file and the two interface text sets.
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -170,6 +172,10 @@ TEST(InterfaceTexts, LanguageDecidesSupportAndTheAddressesOpened) {
     }
     opened.clear();
     Windows english(false);
+    english.about.show();
+    const QPoint offCentre = english.about.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << "the about box is centred on the screen";
+    english.about.hide();
     english.form.SpeedButton4->click();
     english.about.CommentsClick();
     english.about.Image1Click();
