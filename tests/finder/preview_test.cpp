@@ -127,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Preview, Fit,
                          ::testing::Values(FitCase{1000, 500, {0, 0, 254, 127}}, FitCase{640, 480, {0, 0, 254, 190}},
                                            FitCase{254, 280, {0, 0, 254, 280}}, FitCase{16, 16, {0, 0, 254, 254}},
                                            // 280 / 400 and 254 / 40 are held slightly low, so the products truncate down.
-                                           FitCase{100, 400, {0, 0, 69, 280}}, FitCase{40, 20, {0, 0, 254, 126}}));
+                                           FitCase{100, 400, {0, 0, 69, 280}}, FitCase{40, 20, {0, 0, 254, 126}}),
+                         [](const ::testing::TestParamInfo<FitCase>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 TEST(Preview, DrawsUprightAndUnmirroredFromTheTopLeft) {
     TempTree t;
