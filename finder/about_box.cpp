@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "finder/settings.h"
 #include "platform/shell.h"
@@ -33,6 +35,9 @@ TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(
     setWindowTitle("About");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(298, 212);
+    // Centred on the screen rather than over the main window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     setFont(font);

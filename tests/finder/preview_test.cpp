@@ -1,0 +1,454 @@
+// The preview fit, the fallback picture, selection, slide show, full-size
+// view and the desktop hand-offs of the result table.
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "finder/fallback_picture.h"
+#include "finder/image_form.h"
+#include "finder/main_form.h"
+#include "finder_fixture.h"
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/shell.h"
+
+using namespace finder_test;
+using lumsift::TForm1;
+using platform::TColor;
+
+namespace {
+
+constexpr TColor kWhite = platform::clWhite, kBlack = platform::clBlack;
+
+// Saves a w x h 24-bit BMP whose pixel (x, y) is paint(x, y).
+std::string SaveBmp(TempTree& t, const std::string& relative, int w, int h, const std::function<TColor(int, int)>& paint) {
+    const std::string path = t.File(relative, 0);
+    platform::TBitmap b(w, h, platform::TPixelFormat::pf24bit);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.SetPixel(x, y, paint(x, y));
+    b.SaveToFile(path);
+    return path;
+}
+
+std::string SaveBmp(TempTree& t, const std::string& relative, int w, int h, TColor color) {
+    return SaveBmp(t, relative, w, h, [color](int, int) { return color; });
+}
+
+// Records message boxes and desktop calls instead of showing or running them.
+struct Desktop {
+    std::vector<std::string> messages, opened;
+    Desktop() {
+        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
+                                                      unsigned) {
+            messages.push_back(text);
+            return int(platform::mrOk);
+        };
+        platform::ShellHooks().Open = [this](const std::string& target) { opened.push_back(target); };
+    }
+    ~Desktop() {
+        platform::Application().OnMessageBox = nullptr;
+        platform::ShellHooks().Open = nullptr;
+    }
+};
+
+// The first pixel of the preview that differs from `expected`, as "x,y" ("" when
+// none); pixels where `expected` gives nothing are not checked.
+std::string FirstMismatch(TForm1& f, const std::function<std::optional<TColor>(int, int)>& expected) {
+    platform::TBitmap& b = f.Image1->Bitmap();
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 254; ++x) {
+            const std::optional<TColor> e = expected(x, y);
+            if (e && platform::ColorToRGB(b.Pixel(x, y)) != *e) return std::to_string(x) + "," + std::to_string(y);
+        }
+    return "";
+}
+
+std::string Hint(QWidget* w) { return w->toolTip().toStdString(); }
+
+const std::string kGridHint = "Click twice to view image/directory in your viewer\nClick right to copy file's path to clipboard";
+const std::string kPreviewHint = "Click twice to see picture in full size";
+
+// A finished search over `count` small pictures p00.bmp, p01.bmp, ...
+struct Results {
+    TempTree tree;
+    std::unique_ptr<TForm1> form;
+    explicit Results(int count) {
+        for (int i = 0; i < count; ++i)
+            SaveBmp(tree, "p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bmp", 4, 4, TColor(0x101010 * (i + 1)));
+        form = SearchIn(tree.Path());
+        form->GridHint = kGridHint;
+        form->PreviewHint = kPreviewHint;
+        form->Button2Click();
+    }
+    std::string PathOf(int i) const { return form->ListBox1.Items.at(size_t(i)); }
+};
+
+// Makes (row, col) the grid's current cell as a click would.
+void ClickCell(TForm1& f, int row, int col) {
+    QApplication::processEvents();  // the view learns of new rows at the next turn of the loop
+    f.Grid->setCurrentIndex(f.Grid->model()->index(row - 1, col));
+}
+
+}  // namespace
+
+// ---- fit ----
+
+struct FitCase {
+    int w, h;
+    platform::TRect rect;
+};
+
+class Fit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, RectangleAndDrawnPixelsOfAWhitePicture) {
+    const FitCase c = GetParam();
+    const platform::TRect r = lumsift::FitRect(c.w, c.h, 254, 280);
+    EXPECT_EQ(std::tie(r.Left, r.Top, r.Right, r.Bottom), std::tie(c.rect.Left, c.rect.Top, c.rect.Right, c.rect.Bottom));
+
+    TempTree t;
+    const std::string path = SaveBmp(t, "white.bmp", c.w, c.h, kWhite);
+    TForm1 f;
+    f.Image1->Canvas().Brush.Color = platform::clRed;  // leftovers of an earlier picture
+    f.Image1->Canvas().FillRect(platform::Rect(0, 0, 254, 280));
+    f.ShowPreview(path);
+    EXPECT_EQ(f.LastPreviewError, "");
+    EXPECT_EQ(FirstMismatch(f, [&](int x, int y) -> std::optional<TColor> { return x < c.rect.Right && y < c.rect.Bottom ? kWhite : kBlack; }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Preview, Fit,
+                         ::testing::Values(FitCase{1000, 500, {0, 0, 254, 127}}, FitCase{640, 480, {0, 0, 254, 190}},
+                                           FitCase{254, 280, {0, 0, 254, 280}}, FitCase{16, 16, {0, 0, 254, 254}},
+                                           // 280 / 400 and 254 / 40 are held slightly low, so the products truncate down.
+                                           FitCase{100, 400, {0, 0, 69, 280}}, FitCase{40, 20, {0, 0, 254, 126}}),
+                         [](const ::testing::TestParamInfo<FitCase>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+TEST(Preview, DrawsUprightAndUnmirroredFromTheTopLeft) {
+    TempTree t;
+    // Quadrants: red, green above; blue, white below.
+    const TColor q[4] = {platform::clRed, platform::clLime, platform::clBlue, kWhite};
+    const std::string path = SaveBmp(t, "q.bmp", 40, 20, [&](int x, int y) { return q[(y >= 10) * 2 + (x >= 20)]; });
+    TForm1 f;
+    f.ShowPreview(path);  // 254 x 126; the seams may go either way
+    EXPECT_EQ(FirstMismatch(f,
+                            [&](int x, int y) -> std::optional<TColor> {
+                                if (y >= 126) return kBlack;
+                                if (std::abs(x - 127) <= 1 || std::abs(y - 63) <= 1) return std::nullopt;
+                                return q[(y > 63) * 2 + (x > 127)];
+                            }),
+              "");
+}
+
+// ---- the fallback picture ----
+
+TEST(Preview, FilesThatCannotBeShownGiveTheFallbackSilently) {
+    TempTree t;
+    const std::string files[] = {t.File("notes.jpg", 200), t.File("empty.gif", 0), t.File("odd.xyz", 54),
+                                 SaveBmp(t, "fine.bmp", 3, 3, kWhite)};
+    std::ofstream(files[0]) << "this is only text, not a picture\n";
+    Desktop desktop;
+    TForm1 f;
+    f.GridHint = kGridHint;
+    f.PreviewHint = kPreviewHint;
+    const platform::TBitmap fallback = lumsift::MakeFallbackBitmap();
+    ASSERT_EQ(fallback.Width(), 254);
+    ASSERT_EQ(fallback.Height(), 280);
+    for (const std::string& file : {files[0], files[1], files[2]}) {
+        SCOPED_TRACE(file);
+        f.ShowPreview(files[3]);  // something else on the preview first
+        f.ShowPreview(file);
+        EXPECT_NE(f.LastPreviewError, "");
+        EXPECT_EQ(FirstMismatch(f, [&](int x, int y) -> std::optional<TColor> { return platform::ColorToRGB(fallback.Pixel(x, y)); }), "");
+        EXPECT_EQ(Hint(f.Image1), file + "\n" + kPreviewHint);
+        EXPECT_EQ(Hint(f.Grid), file + "\n" + kGridHint);
+        ASSERT_NE(f.PreviewPicture, nullptr);
+        EXPECT_EQ(f.PreviewPicture->Width(), 254);
+    }
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// ---- selection ----
+
+TEST(Selection, ButtonsGridRowAndCaptionFollowTheEntry) {
+    Results r(12);
+    TForm1& f = *r.form;
+    ClickCell(f, 1, 1);  // a cell of the directory column
+    struct Case {
+        int k;
+        bool previous, next;
+    } cases[] = {{0, false, true}, {2, true, true}, {10, true, true}, {11, true, false}, {5, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        f.ListBox1.ItemIndex = c.k;
+        f.ListBox1Click();
+        EXPECT_EQ(f.Button5->isEnabled(), c.previous);
+        EXPECT_EQ(f.Button6->isEnabled(), c.next);
+        EXPECT_EQ(f.Grid->Row(), c.k + 1);
+        EXPECT_EQ(f.Grid->Col(), 1);  // the column stays
+        EXPECT_EQ(f.Caption(), "Lumisift. File: " + std::to_string(c.k + 1) + " from 12");
+        EXPECT_EQ(Hint(f.Image1), r.PathOf(c.k) + "\n" + kPreviewHint);
+        EXPECT_EQ(platform::ColorToRGB(f.Image1->Bitmap().Pixel(100, 100)), TColor(0x101010 * (c.k + 1)));
+    }
+    EXPECT_EQ(r.PathOf(2), r.tree.Path() + "/p02.bmp");
+}
+
+TEST(Selection, OneResultAndNoResults) {
+    Results one(1);
+    one.form->ListBox1Click();
+    EXPECT_FALSE(one.form->Button5->isEnabled());
+    EXPECT_FALSE(one.form->Button6->isEnabled());
+    EXPECT_EQ(one.form->Caption(), "Lumisift. File: 1 from 1");
+
+    TForm1 none;
+    none.Button5->setEnabled(true);
+    none.Button6->setEnabled(true);
+    none.ListBox1Click();
+    EXPECT_FALSE(none.Button5->isEnabled());
+    EXPECT_FALSE(none.Button6->isEnabled());
+    EXPECT_EQ(none.Caption(), "Lumisift");
+    EXPECT_EQ(Hint(none.Image1), "");
+}
+
+TEST(Selection, GridClickAndThePreviousAndNextButtons) {
+    Results r(4);
+    TForm1& f = *r.form;
+    ClickCell(f, 3, 0);
+    EXPECT_EQ(f.ListBox1.ItemIndex, 2);
+    EXPECT_EQ(f.Caption(), "Lumisift. File: 3 from 4");
+    EXPECT_EQ(Hint(f.Grid), r.PathOf(2) + "\n" + kGridHint);
+
+    const std::pair<void (TForm1::*)(), int> steps[] = {{&TForm1::Button6Click, 3}, {&TForm1::Button6Click, 3},
+                                                        {&TForm1::Button5Click, 2}, {&TForm1::Button5Click, 1},
+                                                        {&TForm1::Button5Click, 0}, {&TForm1::Button5Click, 0}};
+    for (auto [step, k] : steps) {
+        (f.*step)();
+        EXPECT_EQ(f.ListBox1.ItemIndex, k);
+        EXPECT_EQ(f.Grid->Row(), k + 1);
+        EXPECT_EQ(f.Caption(), "Lumisift. File: " + std::to_string(k + 1) + " from 4");
+        EXPECT_EQ(f.Button5->isEnabled(), k > 0);
+        EXPECT_EQ(f.Button6->isEnabled(), k < 3);
+    }
+}
+
+// ---- slide show ----
+
+TEST(SlideShow, StartTicksWrapAndStop) {
+    Results r(3);
+    TForm1& f = *r.form;
+    EXPECT_EQ(f.Timer1.Interval(), 1001);
+    EXPECT_EQ(f.Edit1->text(), "1000");
+    EXPECT_FALSE(f.Timer1.Enabled());
+    f.Button1Click();
+    EXPECT_TRUE(f.Timer1.Enabled());
+    EXPECT_FALSE(f.Button1->isEnabled());
+    EXPECT_TRUE(f.Button3->isEnabled());
+
+    std::vector<std::string> captions;
+    for (int tick = 0; tick < 4; ++tick) {
+        f.Timer1Timer();
+        captions.push_back(f.Caption());
+        EXPECT_EQ(Hint(f.Image1), r.PathOf(f.ListBox1.ItemIndex) + "\n" + kPreviewHint);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Lumisift. File: 2 from 3", "Lumisift. File: 3 from 3",
+                                                  "Lumisift. File: 1 from 3", "Lumisift. File: 2 from 3"}));
+    // Stepping by hand while it runs; the next tick goes on from there.
+    f.Button5Click();
+    f.Timer1Timer();
+    EXPECT_EQ(f.Caption(), "Lumisift. File: 2 from 3");
+    EXPECT_TRUE(f.Timer1.Enabled());
+
+    f.Button3Click();
+    EXPECT_FALSE(f.Timer1.Enabled());
+    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_FALSE(f.Button3->isEnabled());
+}
+
+TEST(SlideShow, EveryTickReadsTheFileAgain) {
+    Results r(1);
+    TForm1& f = *r.form;
+    SaveBmp(r.tree, "p00.bmp", 4, 4, platform::clRed);
+    f.Timer1Timer();
+    EXPECT_EQ(f.Caption(), "Lumisift. File: 1 from 1");
+    EXPECT_EQ(platform::ColorToRGB(f.Image1->Bitmap().Pixel(10, 10)), platform::clRed);
+}
+
+TEST(SlideShow, SetChangesTheIntervalOnlyForAnInteger) {
+    Desktop desktop;
+    platform::Application().Title = "Lumisift";
+    TForm1 f;
+    f.Edit1->setText("abc");
+    try {
+        f.Button4Click();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+    EXPECT_EQ(f.Timer1.Interval(), 1001);
+    f.Button4->click();  // through the standard error display
+    EXPECT_EQ(desktop.messages, std::vector<std::string>{"'abc' is not a valid integer value."});
+    EXPECT_EQ(f.Timer1.Interval(), 1001);
+
+    for (auto [text, interval] : {std::pair{"250", int64_t(250)}, {"0", int64_t(0)}, {"-1", int64_t(4294967295)}}) {
+        f.Edit1->setText(text);
+        f.Button4->click();
+        EXPECT_EQ(f.Timer1.Interval(), interval) << text;
+    }
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+// ---- full-size view ----
+
+TEST(FullSize, ErrorsOfTheLoaderAreShownAndTheWindowStaysClosed) {
+    Desktop desktop;
+    TempTree t;
+    TForm1 f;
+    lumsift::TImageForm imageForm(&f);
+    f.ImageForm = &imageForm;
+    bool opened = false;
+    // Closes the window should it open, so a fault cannot hang the test.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (imageForm.isVisible()) {
+            opened = true;
+            imageForm.reject();
+        }
+    });
+    watch.start(0);
+    f.Image1->OnDblClick();
+    f.PreviewHint = kPreviewHint;
+    f.ShowPreview(t.File("odd.xyz", 10));
+    f.Image1->OnDblClick();
+    EXPECT_EQ(desktop.messages,
+              (std::vector<std::string>{"Unknown picture file extension (.)", "Unknown picture file extension (.xyz)"}));
+    EXPECT_FALSE(opened);
+}
+
+TEST(FullSize, ShowsThePictureAtItsOwnSize) {
+    Desktop desktop;
+    TempTree t;
+    TForm1 f;
+    lumsift::TImageForm imageForm(&f);
+    f.ImageForm = &imageForm;
+    f.PreviewHint = kPreviewHint;
+    f.ShowPreview(SaveBmp(t, "wide.bmp", 300, 120, platform::clBlue));
+    QSize client;
+    QTimer::singleShot(0, &imageForm, [&] {
+        client = imageForm.size();
+        imageForm.reject();
+    });
+    f.Image1->OnDblClick();
+    EXPECT_EQ(client, QSize(300, 120));
+    EXPECT_EQ(imageForm.Image->size(), QSize(300, 120));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// ---- desktop hand-offs ----
+
+TEST(ResultTable, DoubleClickOpensTheFileOrItsFolderByColumn) {
+    TempTree t;
+    SaveBmp(t, "a.bmp", 2, 2, kWhite);
+    SaveBmp(t, "sub/b.bmp", 2, 2, kWhite);
+    auto f = SearchIn(t.Path());
+    f->Button2Click();
+    Desktop desktop;
+    struct Case {
+        int col;
+        std::vector<std::string> opened;
+    } cases[] = {{0, {t.Path() + "/sub/b.bmp"}}, {1, {t.Path() + "/sub/"}}, {2, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        desktop.opened.clear();
+        ClickCell(*f, 2, c.col);
+        f->Grid->OnDblClick();
+        EXPECT_EQ(desktop.opened, c.opened);
+    }
+    TForm1 empty;
+    empty.Grid->OnDblClick();
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST(ResultTable, RightClickCopiesTheCurrentPathNotTheRowUnderThePointer) {
+    Results r(3);
+    TForm1& f = *r.form;
+    f.show();
+    QApplication::processEvents();
+    f.ListBox1.ItemIndex = 1;
+    f.ListBox1Click();
+    platform::SetClipboardText("before");
+    ASSERT_EQ(platform::ClipboardText(), "before") << "no clipboard on this platform";
+
+    auto press = [&](Qt::MouseButton button, int row) {
+        const QPoint at = f.Grid->visualRect(f.Grid->model()->index(row - 1, 0)).center();
+        QMouseEvent e(QEvent::MouseButtonPress, at, f.Grid->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(f.Grid->viewport(), &e);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, f.Grid->viewport()->mapToGlobal(at), button, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(f.Grid->viewport(), &up);
+    };
+    press(Qt::RightButton, 3);
+    EXPECT_EQ(platform::ClipboardText(), r.PathOf(1));
+    EXPECT_EQ(f.ListBox1.ItemIndex, 1);
+    EXPECT_EQ(f.Grid->Row(), 2);
+
+    platform::SetClipboardText("before");
+    press(Qt::LeftButton, 3);  // selects, copies nothing
+    EXPECT_EQ(platform::ClipboardText(), "before");
+    EXPECT_EQ(f.ListBox1.ItemIndex, 2);
+
+    TForm1 empty;
+    empty.GridMouseDown(Qt::RightButton);
+    EXPECT_EQ(platform::ClipboardText(), "before");
+}
+
+// ---- command line ----
+
+namespace {
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+RunResult RunLumsift(const std::string& arguments, const std::string& scratch) {
+    const std::string out = scratch + "-out.txt", err = scratch + "-err.txt";
+    const int status = std::system((std::string(LUMSIFT_BINARY) + " " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
+    std::ifstream o(out), e(err);
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(o), {}),
+          std::string(std::istreambuf_iterator<char>(e), {})};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+}  // namespace
+
+TEST(CommandLine, PreviewWritesThePreviewOrFailsWithAReason) {
+    TempTree t;
+    const std::string good = SaveBmp(t, "tall.bmp", 100, 400, kWhite);
+    const std::string bad = t.File("notes.jpg");
+    std::ofstream(bad) << "plain text\n";
+
+    RunResult r = RunLumsift("--preview '" + good + "' --output '" + t.Path("good.png") + "'", t.Path("run"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    QImage png(QString::fromStdString(t.Path("good.png")));
+    ASSERT_EQ(png.size(), QSize(254, 280));
+    EXPECT_EQ(png.pixel(68, 279), qRgb(255, 255, 255));
+    EXPECT_EQ(png.pixel(69, 0), qRgb(0, 0, 0));
+
+    r = RunLumsift("--preview '" + bad + "' --output '" + t.Path("bad.png") + "'", t.Path("run"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("lumsift: " + bad + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_EQ(r.out, "");
+    QImage shown(QString::fromStdString(t.Path("bad.png")));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              lumsift::MakeFallbackBitmap().ToImage().convertToFormat(QImage::Format_RGB32));
+}
