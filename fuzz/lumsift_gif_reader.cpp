@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Errors of plain text drawing go to the standard error display: keep it quiet.
     platform::Application().OnMessageBox = [](const std::string&, const std::string&, platform::TMsgDlgType,
                                               unsigned) { return int(platform::mrOk); };
-    // Keep runs fast: no input may make the frames take more than 64 MiB.
-    lumsift::SetFrameMemoryLimit(int64_t(64) << 20);
+    // Keep runs fast: no input may make the frames take more than 4 MiB.
+    lumsift::SetFrameMemoryLimit(int64_t(4) << 20);
     return 0;
 }
 

@@ -54,13 +54,15 @@ void TGIFData::EnsureParsed() {
     if (Frames) return;
     platform::TMemoryStream& s = StreamOf(*this);
     s.SetPosition(6);  // signature and version are not checked
-    uint8_t b[7];
-    s.ReadBuffer(b, 7);
+    // Field by field: a header cut short keeps the fields read before the cut.
+    uint8_t b[2];
+    s.ReadBuffer(b, 2);
     Width = uint16_t(b[0] | (b[1] << 8));
-    Height = uint16_t(b[2] | (b[3] << 8));
-    PackedFields = b[4];
-    BackgroundIndex = b[5];
-    AspectRatio = b[6];
+    s.ReadBuffer(b, 2);
+    Height = uint16_t(b[0] | (b[1] << 8));
+    PackedFields = s.ReadByte();
+    BackgroundIndex = s.ReadByte();
+    AspectRatio = s.ReadByte();
     GlobalColorTable.reset();
     if (PackedFields & 0x80) GlobalColorTable = std::make_unique<TColorTable>(ColorTableBytes(PackedFields), s);
     Frames = std::make_unique<TOwnedObjectList<TGIFFrame>>();

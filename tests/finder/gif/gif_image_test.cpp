@@ -305,7 +305,9 @@ std::vector<FailureCase> FailureCases() {
          "Invalid frame number -1 (0..-1)"},
         // The logical screen was read before the table.
         {"CutInGlobalTable", Cut(GifBuilder(2, 1, kFour).Data(), 2), "Stream read error", 0, 2, "Stream read error"},
-        {"CutInHeader", {'G', 'I', 'F', '8', '9', 'a', 100, 0, 100}, "Stream read error", 0, 0, "Stream read error"},
+        // The width was read before the cut.
+        {"CutInHeader", {'G', 'I', 'F', '8', '9', 'a', 100, 0, 100}, "Stream read error", 0, 100, "Stream read error"},
+        {"CutInWidth", {'G', 'I', 'F', '8', '9', 'a', 100}, "Stream read error", 0, 0, "Stream read error"},
         {"Nothing", {}, "Stream read error", 0, 0, "Stream read error"},
         {"CodeSize1", GifBuilder(2, 1, kFour).Image(0, 0, 2, 1, {}, false, 1, {0x0D, 0x0B}).Trailer().Data(),
          "Invalid LZW Code Size: 1", 0, 2, "Invalid frame number -1 (0..-1)"},
