@@ -266,6 +266,7 @@ TColor TBitmap::Pixel(int x, int y) const {
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    NotifyChanging();
     color = ColorToRGB(color);
     const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
     uint8_t* row = ScanLine(y);

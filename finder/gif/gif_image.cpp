@@ -1,0 +1,259 @@
+#include "finder/gif/gif_image.h"
+
+#include <algorithm>
+#include <new>
+
+#include "finder/gif/lzw_decoder.h"
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+
+namespace lumsift {
+
+using platform::TSeekOrigin;
+
+namespace {
+int64_t& Limit() {
+    static int64_t limit = int64_t(1) << 30;
+    return limit;
+}
+
+std::string HexByte(int value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    if (value >= 16) s += digits[value >> 4];
+    s += digits[value & 15];
+    return s;
+}
+
+std::string SeparatorMessage(int value) {
+    std::string text = giftexts::InvalidSeparator;
+    text.replace(text.find("%x"), 2, HexByte(value));
+    return text;
+}
+
+platform::TMemoryStream& StreamOf(TGIFData& data) {
+    if (!data.Stream) throw platform::EReadError(platform::texts::StreamRead);
+    return *data.Stream;
+}
+}  // namespace
+
+int64_t FrameMemoryLimit() { return Limit(); }
+void SetFrameMemoryLimit(int64_t bytes) { Limit() = bytes; }
+
+// ---- data ----
+
+bool TGIFData::ReserveFrameBytes(int64_t bytes) {
+    if (bytes > Limit() - frameBytes_) return false;
+    frameBytes_ += bytes;
+    return true;
+}
+
+void TGIFData::EnsureParsed() {
+    if (Frames) return;
+    platform::TMemoryStream& s = StreamOf(*this);
+    s.SetPosition(6);  // signature and version are not checked
+    // Field by field: a header cut short keeps the fields read before the cut.
+    uint8_t b[2];
+    s.ReadBuffer(b, 2);
+    Width = uint16_t(b[0] | (b[1] << 8));
+    s.ReadBuffer(b, 2);
+    Height = uint16_t(b[0] | (b[1] << 8));
+    PackedFields = s.ReadByte();
+    BackgroundIndex = s.ReadByte();
+    AspectRatio = s.ReadByte();
+    GlobalColorTable.reset();
+    if (PackedFields & 0x80) GlobalColorTable = std::make_unique<TColorTable>(ColorTableBytes(PackedFields), s);
+    Frames = std::make_unique<TOwnedObjectList<TGIFFrame>>();
+    for (int c = s.ReadByte(); c != 0x3B; c = s.ReadByte()) {
+        auto frame = std::make_unique<TGIFFrame>(*this);
+        frame->LoadFrame();
+        Frames->Add(std::move(frame));
+    }
+}
+
+// ---- frame ----
+
+void TGIFFrame::LoadFrame() {
+    platform::TMemoryStream& s = StreamOf(data_);
+    s.Seek(-1, TSeekOrigin::soCurrent);
+
+    std::unique_ptr<TOwnedObjectList<TGIFExtension>> extensions;
+    int b = s.ReadByte();
+    while (b == 0x21) {
+        std::unique_ptr<TGIFExtension> extension;
+        switch (s.ReadByte()) {
+            case 0x01: extension = std::make_unique<TPlainTextExtension>(s); break;
+            case 0xF9: extension = std::make_unique<TGraphicControlExtension>(s); break;
+            case 0xFE: extension = std::make_unique<TCommentExtension>(s); break;
+            case 0xFF: extension = std::make_unique<TApplicationExtension>(s); break;
+            default: SkipSubBlocks(s); break;
+        }
+        if (extension) {
+            if (!extensions) extensions = std::make_unique<TOwnedObjectList<TGIFExtension>>();
+            extensions->Add(std::move(extension));
+        }
+        b = s.ReadByte();
+    }
+    if (b == 0x3B) {
+        s.Seek(-1, TSeekOrigin::soCurrent);  // the caller reads the trailer
+        return;
+    }
+    if (b != 0x2C) throw platform::EInvalidGraphic(SeparatorMessage(b));
+
+    const TImageDescriptor descriptor(s, data_.GlobalColorTable.get());
+    TRasterData raster(s);
+
+    // Refuse a declared size whose pixels cannot be had before allocating them.
+    const int64_t stride = ((int64_t(descriptor.Width) * 8 + 31) / 32) * 4;
+    if (!data_.ReserveFrameBytes(stride * descriptor.Height))
+        throw platform::EOutOfResources(platform::texts::OutOfResources);
+    try {
+        bitmap_.SetPixelFormat(platform::TPixelFormat::pf8bit);
+        bitmap_.SetSize(descriptor.Width, descriptor.Height);
+    } catch (const std::bad_alloc&) {
+        throw platform::EOutOfResources(platform::texts::OutOfResources);
+    }
+    const TColorTable* table = descriptor.ColorTable();
+    if (table) {
+        if (platform::HPALETTE palette = table->MakePalette()) bitmap_.SetPalette(palette);
+    }
+    TDecoder(raster.MinCodeSize, raster.ImageData).DecodeInto(bitmap_, descriptor.Interlaced());
+
+    if (extensions) {
+        for (const auto& extension : *extensions) {
+            if (auto* text = dynamic_cast<const TPlainTextExtension*>(extension.get())) {
+                try {
+                    text->Apply(bitmap_, table);
+                } catch (const std::exception& e) {
+                    platform::Application().ShowException(e);
+                }
+            }
+        }
+    }
+
+    bitmap_.OnChanging = [] {
+        throw platform::EInvalidGraphicOperation(platform::Format(giftexts::CannotModify, ClassName));
+    };
+}
+
+// ---- image ----
+
+TGIFImage::TGIFImage() : data_(new TGIFData) {}
+
+TGIFImage::~TGIFImage() { data_->Release(); }
+
+void TGIFImage::Reset() {
+    data_->Release();
+    data_ = new TGIFData;
+    currentFrame_ = -1;
+}
+
+int TGIFImage::Width() const { return data_->Width; }
+int TGIFImage::Height() const { return data_->Height; }
+
+bool TGIFImage::Empty() const { return !data_->Stream || data_->Stream->Size() == 0; }
+
+void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
+    canvas.StretchDraw(rect, FrameBitmap(currentFrame_));
+}
+
+void TGIFImage::LoadBytes(std::vector<uint8_t> bytes) {
+    data_->Stream = std::make_unique<platform::TMemoryStream>(std::move(bytes));
+    SelectFrame(0);
+}
+
+void TGIFImage::LoadFromStream(platform::TStream& stream) {
+    Reset();
+    const int64_t count = std::max<int64_t>(0, stream.Size() - stream.Position());
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    stream.ReadBuffer(bytes.data(), count);
+    LoadBytes(std::move(bytes));
+}
+
+void TGIFImage::SaveToStream(platform::TStream& stream) {
+    if (!data_->Stream) throw platform::EInvalidGraphicOperation(giftexts::NoData);
+    stream.WriteBuffer(data_->Stream->Memory(), data_->Stream->Size());
+}
+
+void TGIFImage::ReadData(platform::TStream& stream) {
+    uint8_t b[4];
+    stream.ReadBuffer(b, 4);
+    const int64_t count = int64_t(b[0]) | int64_t(b[1]) << 8 | int64_t(b[2]) << 16 | int64_t(b[3]) << 24;
+    Reset();
+    // A count beyond the stream's end fails before anything is allocated.
+    if (count > stream.Size() - stream.Position()) throw platform::EReadError(platform::texts::StreamRead);
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    stream.ReadBuffer(bytes.data(), count);
+    LoadBytes(std::move(bytes));
+}
+
+void TGIFImage::WriteData(platform::TStream& stream) {
+    const int64_t size = data_->Stream ? data_->Stream->Size() : 0;
+    const uint8_t b[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+    stream.WriteBuffer(b, 4);
+    if (size > 0) stream.WriteBuffer(data_->Stream->Memory(), size);
+}
+
+void TGIFImage::SetWidth(int value) {
+    requestedWidth_ = std::min<int>(value, data_->Width);
+    Changed();
+}
+
+void TGIFImage::SetHeight(int value) {
+    requestedHeight_ = std::min<int>(value, data_->Height);
+    Changed();
+}
+
+void TGIFImage::Assign(const platform::TGraphic* source) {
+    if (!source) {
+        Reset();
+        Changed();
+        return;
+    }
+    const auto* other = dynamic_cast<const TGIFImage*>(source);
+    if (!other) throw platform::EInvalidGraphicOperation(platform::Format(giftexts::CannotAssign, ClassName));
+    other->data_->AddRef();
+    data_->Release();
+    data_ = other->data_;
+    currentFrame_ = other->currentFrame_;
+    Changed();
+}
+
+int TGIFImage::FrameCount() {
+    try {
+        data_->EnsureParsed();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return data_->Frames ? data_->Frames->Count() : 0;
+}
+
+void TGIFImage::SelectFrame(int index) {
+    const int count = FrameCount();
+    if (index >= count)
+        index = count - 1;
+    else if (index < 0)
+        index = 0;
+    if (index == currentFrame_) return;
+    currentFrame_ = index;
+    Changed();
+}
+
+platform::TBitmap& TGIFImage::FrameBitmap(int index) {
+    data_->EnsureParsed();
+    const int count = data_->Frames->Count();
+    if (index < 0 || index >= count) {
+        const std::string text = platform::Format(giftexts::InvalidFrame, index);
+        throw platform::EInvalidGraphic(platform::Format(text.c_str(), count - 1));
+    }
+    return (*data_->Frames)[index].Bitmap();
+}
+
+void RegisterGifFormat() {
+    platform::RegisterFileFormat("GIF", "Graphics Interchange Format",
+                                 [] { return std::unique_ptr<platform::TGraphic>(new TGIFImage()); });
+}
+
+}  // namespace lumsift

@@ -1,0 +1,133 @@
+#pragma once
+// lumsift's GIF graphic: keeps the file's bytes, parses them into frames on
+// first need and draws one frame, stretched.
+#include <cstdint>
+#include <memory>
+
+#include "finder/gif/gif_blocks.h"
+#include "platform/graphics.h"
+#include "platform/streams.h"
+
+namespace lumsift {
+
+class TGIFData;
+
+// One image of the file, decoded into an 8-bit bitmap with its palette.
+class TGIFFrame {
+public:
+    static constexpr const char* ClassName = "TGIFFrame";
+    explicit TGIFFrame(TGIFData& data) : data_(data) {}
+    TGIFFrame(const TGIFFrame&) = delete;
+    TGIFFrame& operator=(const TGIFFrame&) = delete;
+
+    // Reads the frame's extensions and image from the data's stream, which
+    // stands just after the frame's first byte, and decodes the image.
+    void LoadFrame();
+    platform::TBitmap& Bitmap() { return bitmap_; }
+    TGIFData& Data() const { return data_; }
+
+private:
+    TGIFData& data_;
+    platform::TBitmap bitmap_;
+};
+
+// The bytes of a GIF file and what is parsed from them, shared by the images
+// that were assigned from one another.
+class TGIFData {
+public:
+    TGIFData() = default;
+    TGIFData(const TGIFData&) = delete;
+    TGIFData& operator=(const TGIFData&) = delete;
+
+    void AddRef() { ++refCount_; }
+    // Frees the data when the count drops to 0 or below.
+    void Release() {
+        if (--refCount_ <= 0) delete this;
+    }
+    int32_t RefCount() const { return refCount_; }
+
+    // Parses the header and every frame, once. An error ends the parse: the
+    // frames completed before it stay and the data is not parsed again, unless
+    // the error came before the frames list was made (a header cut short).
+    void EnsureParsed();
+    bool Parsed() const { return Frames != nullptr; }
+
+    // Bitmap bytes a frame may still take; a larger frame fails to load.
+    bool ReserveFrameBytes(int64_t bytes);
+
+    std::unique_ptr<platform::TMemoryStream> Stream;
+    std::unique_ptr<TOwnedObjectList<TGIFFrame>> Frames;
+    std::unique_ptr<TColorTable> GlobalColorTable;
+    uint16_t Width = 0, Height = 0;
+    uint8_t PackedFields = 0;
+    uint8_t BackgroundIndex = 0;
+    uint8_t AspectRatio = 0;
+
+private:
+    ~TGIFData() = default;
+    int32_t refCount_ = 1;
+    int64_t frameBytes_ = 0;
+};
+
+// Most bitmap bytes that the frames of one image may take together
+// (1 GiB unless changed). Larger pictures fail with "Out of system resources".
+int64_t FrameMemoryLimit();
+void SetFrameMemoryLimit(int64_t bytes);
+
+class TGIFImage : public platform::TGraphic {
+public:
+    static constexpr const char* ClassName = "TGIFImage";
+    TGIFImage();
+    ~TGIFImage() override;
+    TGIFImage(const TGIFImage&) = delete;
+    TGIFImage& operator=(const TGIFImage&) = delete;
+
+    // The logical screen's size (0 with no data).
+    int Width() const override;
+    int Height() const override;
+    bool Empty() const override;
+    // Draws frame CurrentFrame stretched into rect; raises
+    // "Invalid frame number %d (0..%d)" when there is no such frame.
+    void Draw(platform::TCanvas& canvas, const platform::TRect& rect) override;
+    // Keeps every byte from the stream's position to its end, then selects frame 0.
+    void LoadFromStream(platform::TStream& stream) override;
+    // Writes the bytes it was loaded from; "No GIF data" without any.
+    void SaveToStream(platform::TStream& stream) override;
+
+    // Streaming inside window definitions: a 32-bit little-endian byte count,
+    // then the bytes.
+    void ReadData(platform::TStream& stream);
+    void WriteData(platform::TStream& stream);
+
+    // Stores the smaller of value and the logical screen size.
+    void SetWidth(int value);
+    void SetHeight(int value);
+    int RequestedWidth() const { return requestedWidth_; }
+    int RequestedHeight() const { return requestedHeight_; }
+
+    // No source resets; another TGIFImage shares its data; any other graphic
+    // raises "Cannot assign to %s".
+    void Assign(const platform::TGraphic* source);
+
+    // Number of frames; a parse error is dropped and counts as 0 for this call.
+    int FrameCount();
+    // Clamps the index to the frames and makes it current.
+    void SelectFrame(int index);
+    int CurrentFrame() const { return currentFrame_; }
+    // The bitmap of frame index; raises "Invalid frame number %d (0..%d)".
+    platform::TBitmap& FrameBitmap(int index);
+    const TGIFData& Data() const { return *data_; }
+
+private:
+    void Reset();
+    void LoadBytes(std::vector<uint8_t> bytes);
+
+    TGIFData* data_;
+    int currentFrame_ = -1;
+    int requestedWidth_ = 0, requestedHeight_ = 0;
+};
+
+// Makes TGIFImage the picture loader's class for ".gif" files.
+void RegisterGifFormat();
+
+}  // namespace lumsift

@@ -1,0 +1,51 @@
+// Fuzz target for lumsift's GIF reader: load, count and select frames, draw
+// the current frame stretched, and check that frame bitmaps refuse changes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+#include "finder/gif/gif_image.h"
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/streams.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    platform::Application().Initialize(*argc, *argv, true);
+    // Take the Qt application down before the static objects it relies on.
+    std::atexit([] { platform::Application().Finalize(); });
+    // Errors of plain text drawing go to the standard error display: keep it quiet.
+    platform::Application().OnMessageBox = [](const std::string&, const std::string&, platform::TMsgDlgType,
+                                              unsigned) { return int(platform::mrOk); };
+    // Keep runs fast: no input may make the frames take more than 4 MiB.
+    lumsift::SetFrameMemoryLimit(int64_t(4) << 20);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    platform::TBytesStream input(data, int64_t(size));
+    lumsift::TGIFImage image;
+    try {
+        image.LoadFromStream(input);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const int frames = image.FrameCount();
+    platform::TBitmap target(40, 30, platform::TPixelFormat::pf32bit);
+    try {
+        image.Draw(target.Canvas(), platform::Rect(0, 0, 40, 30));
+    } catch (const std::exception&) {
+    }
+    for (int i = 0; i < frames; ++i) {
+        platform::TBitmap& bitmap = image.FrameBitmap(i);
+        if (bitmap.Empty()) continue;
+        image.SelectFrame(i);
+        image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
+        try {
+            bitmap.SetPixel(0, 0, platform::clRed);
+            __builtin_trap();  // a decoded frame must refuse changes
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+// The public GIF suites: every conformance file decodes to the same frame
+// pixels and colour tables as giflib (a test-only oracle); every malformed
+// file loads, or ends its parse with one of the reader's messages.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "finder/gif/gif_image.h"
+#include "platform/canvas.h"
+#include "platform/streams.h"
+
+using lumsift::TGIFData;
+using lumsift::TGIFImage;
+using platform::TBitmap;
+
+namespace {
+
+const std::string kSuites = std::string(TEST_DATA_DIR) + "/gif";
+
+std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(kSuites + "/" + folder))
+        if (e.path().extension() == ".gif") out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Name(const std::string& file) {
+    std::string n = file.substr(0, file.size() - 4);
+    std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return n;
+}
+
+struct OracleFrame {
+    int width, height;
+    std::vector<uint8_t> pixels;
+    std::vector<platform::TPaletteEntry> colors;
+};
+
+// giflib's decoding of the file; false when giflib refuses it.
+bool Oracle(const std::string& path, std::vector<OracleFrame>& frames) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return false;
+    const bool ok = DGifSlurp(gif) == GIF_OK;
+    if (ok) {
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& s = gif->SavedImages[i];
+            OracleFrame f{s.ImageDesc.Width, s.ImageDesc.Height, {}, {}};
+            f.pixels.assign(s.RasterBits, s.RasterBits + size_t(f.width) * size_t(f.height));
+            const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
+            if (map)
+                for (int c = 0; c < map->ColorCount; ++c)
+                    f.colors.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue, 0});
+            frames.push_back(std::move(f));
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+
+std::vector<uint8_t> Indices(const TBitmap& b) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
+    return out;
+}
+
+std::unique_ptr<TGIFImage> LoadFile(const std::string& path) {
+    auto image = std::make_unique<TGIFImage>();
+    image->LoadFromFile(path);
+    return image;
+}
+
+std::string ParseError(const std::string& path) {
+    auto* data = new TGIFData;
+    data->Stream = std::make_unique<platform::TMemoryStream>(platform::ReadFileBytes(path));
+    std::string message;
+    try {
+        data->EnsureParsed();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    data->Release();
+    return message;
+}
+
+// ---- conformance ----
+
+class Conformance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conformance, FramesEqualGiflibsDecoding) {
+    const std::string path = kSuites + "/conformance/" + GetParam();
+    std::vector<OracleFrame> expected;
+    ASSERT_TRUE(Oracle(path, expected));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ParseError(path), "");
+    auto image = LoadFile(path);
+    EXPECT_EQ(image->CurrentFrame(), 0);
+    // Frames without an image (extensions before the trailer) have empty bitmaps.
+    std::vector<TBitmap*> frames;
+    for (int i = 0; i < image->FrameCount(); ++i)
+        if (!image->FrameBitmap(i).Empty()) frames.push_back(&image->FrameBitmap(i));
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(frames[i]->Width(), expected[i].width);
+        EXPECT_EQ(frames[i]->Height(), expected[i].height);
+        EXPECT_EQ(Indices(*frames[i]), expected[i].pixels);
+        EXPECT_EQ(frames[i]->ColorTable(), expected[i].colors);
+    }
+    // The first frame is what is drawn.
+    TBitmap target(image->Width(), image->Height(), platform::TPixelFormat::pf32bit);
+    image->Draw(target.Canvas(), platform::Rect(0, 0, frames[0]->Width(), frames[0]->Height()));
+    for (int y = 0; y < frames[0]->Height(); ++y)
+        for (int x = 0; x < frames[0]->Width(); ++x)
+            ASSERT_EQ(target.Pixel(x, y), frames[0]->Pixel(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gif, Conformance, ::testing::ValuesIn(Files("conformance")),
+                         [](const auto& info) { return Name(info.param); });
+
+// ---- malformed ----
+
+struct MalformedCase {
+    std::string file;
+    std::string error;  // the parse's message, "" for none
+    int frames;         // frames completed
+};
+
+std::ostream& operator<<(std::ostream& os, const MalformedCase& c) { return os << c.file; }
+
+const MalformedCase kMalformed[] = {
+#include "malformed_expectations.inc"
+};
+
+class Malformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
+    const MalformedCase& c = GetParam();
+    const std::string path = kSuites + "/malformed/" + c.file;
+    const std::string error = ParseError(path);
+    EXPECT_EQ(error, c.error);
+    static const std::regex known(
+        "|Stream read error|Invalid GIF format seperator: \\$[0-9A-F]+|Invalid LZW Code Size: \\d+|"
+        "Invalid stream format|Code size overflow|Out of system resources");
+    EXPECT_TRUE(std::regex_match(error, known)) << error;
+
+    std::unique_ptr<TGIFImage> image;
+    ASSERT_NO_THROW(image = LoadFile(path));
+    EXPECT_EQ(image->FrameCount(), c.frames);
+    TBitmap target(30, 30, platform::TPixelFormat::pf32bit);
+    std::string drawError;
+    try {
+        image->Draw(target.Canvas(), platform::Rect(0, 0, 30, 30));
+    } catch (const std::exception& e) {
+        drawError = e.what();
+    }
+    if (error.empty()) {
+        EXPECT_EQ(drawError, "");
+        EXPECT_EQ(image->CurrentFrame(), 0);
+    } else {
+        EXPECT_EQ(image->CurrentFrame(), -1);
+        EXPECT_TRUE(drawError == "Invalid frame number -1 (0.." + std::to_string(c.frames - 1) + ")" ||
+                    drawError == "Stream read error")
+            << drawError;
+    }
+
+    // Where giflib decodes the file too, the completed frames agree with it.
+    std::vector<OracleFrame> expected;
+    if (!Oracle(path, expected)) return;
+    size_t k = 0;
+    for (int i = 0; i < c.frames && k < expected.size(); ++i) {
+        const TBitmap& b = image->FrameBitmap(i);
+        if (b.Empty()) continue;
+        EXPECT_EQ(Indices(b), expected[k].pixels) << "frame " << i;
+        ++k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gif, Malformed, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return Name(info.param.file); });
+
+TEST(MalformedSuite, EveryFileHasAnExpectation) {
+    std::vector<std::string> listed;
+    for (const auto& c : kMalformed) listed.push_back(c.file);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, Files("malformed"));
+}
+
+}  // namespace

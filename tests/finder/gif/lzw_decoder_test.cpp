@@ -1,0 +1,240 @@
+// The LZW decoder: code reading, clear and end codes, table growth, the
+// repeated-string case, the full table, row order and its errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "finder/gif/lzw_decoder.h"
+#include "gif_test_util.h"
+#include "platform/exceptions.h"
+#include "platform/graphics.h"
+#include "platform/streams.h"
+
+using giftest::CodeWriter;
+using lumsift::TDecoder;
+using platform::TBitmap;
+using platform::TMemoryStream;
+using platform::TPixelFormat;
+
+namespace {
+
+// Pixel rows of an 8-bit bitmap as palette indices.
+std::vector<std::vector<int>> Rows(const TBitmap& b) {
+    std::vector<std::vector<int>> rows;
+    for (int y = 0; y < b.Height(); ++y) rows.emplace_back(b.ScanLine(y), b.ScanLine(y) + b.Width());
+    return rows;
+}
+
+struct DecodeCase {
+    std::string name;
+    int m;
+    std::function<void(CodeWriter&)> codes;
+    int width, height;
+    bool interlaced;
+    std::vector<std::vector<int>> rows;  // expected indices
+    std::string error;                   // expected message, empty for none
+};
+
+std::ostream& operator<<(std::ostream& os, const DecodeCase& c) { return os << c.name; }
+
+constexpr int kUnwritten = 9;  // no case writes this index
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, WritesExpectedRows) {
+    const DecodeCase& c = GetParam();
+    CodeWriter w(c.m);
+    c.codes(w);
+    TMemoryStream data(w.Bytes());
+    TBitmap bitmap(c.width, c.height, TPixelFormat::pf8bit);
+    for (int y = 0; y < c.height; ++y) std::fill_n(bitmap.ScanLine(y), c.width, uint8_t(kUnwritten));
+    TDecoder decoder(c.m, data);
+    if (c.error.empty()) {
+        EXPECT_NO_THROW(decoder.DecodeInto(bitmap, c.interlaced));
+    } else {
+        try {
+            decoder.DecodeInto(bitmap, c.interlaced);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+    EXPECT_EQ(Rows(bitmap), c.rows);
+}
+
+// Literals 1..n as one row each of width 1 (m = 3).
+void Literals(CodeWriter& w, int n) {
+    w.Clear();
+    for (int i = 1; i <= n; ++i) w.Code(i);
+    w.End();
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"OnePixel", 2, [](CodeWriter& w) { w.Clear().Code(1).End(); }, 1, 1, false, {{1}}, ""},
+    {"LiteralsAndKnownEntry", 2, [](CodeWriter& w) { w.Clear().Code(1).Code(2).Code(6).End(); }, 4, 1, false,
+     {{1, 2, 1, 2}}, ""},
+    // Without the leading clear code the same codes give the same pixels.
+    {"NoLeadingClear", 2, [](CodeWriter& w) { w.Code(1).Code(2).Code(6).End(); }, 4, 1, false, {{1, 2, 1, 2}}, ""},
+    // Code 6 and then 7 are each the next free code: 1, 11, 111.
+    {"RepeatedString", 2, [](CodeWriter& w) { w.Clear().Code(1).Code(6).Code(7).End(); }, 6, 1, false,
+     {{1, 1, 1, 1, 1, 1}}, ""},
+    {"RepeatedStringAcrossRows", 2, [](CodeWriter& w) { w.Clear().Code(3).Code(6).Code(7).Code(8).End(); }, 4, 3,
+     false, {{3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 9, 9}}, ""},
+    {"Interlaced3Rows", 3, [](CodeWriter& w) { Literals(w, 3); }, 1, 3, true, {{1}, {3}, {2}}, ""},
+    {"Interlaced5Rows", 3, [](CodeWriter& w) { Literals(w, 5); }, 1, 5, true, {{1}, {4}, {3}, {5}, {2}}, ""},
+    {"Interlaced9Rows", 4, [](CodeWriter& w) { Literals(w, 9); }, 1, 9, true,
+     {{1}, {6}, {4}, {7}, {3}, {8}, {5}, {9}, {2}}, ""},
+    {"Plain3Rows", 3, [](CodeWriter& w) { Literals(w, 3); }, 1, 3, false, {{1}, {2}, {3}}, ""},
+    {"SeventhPixelStartsRow2", 3, [](CodeWriter& w) { Literals(w, 7); }, 3, 3, false,
+     {{1, 2, 3}, {4, 5, 6}, {7, 9, 9}}, ""},
+    {"PixelsBelowThePictureDropped", 3, [](CodeWriter& w) { Literals(w, 7); }, 2, 2, false, {{1, 2}, {3, 4}}, ""},
+    {"InterlacedPixelsBelowThePictureDropped", 3, [](CodeWriter& w) { Literals(w, 7); }, 2, 2, true,
+     {{1, 2}, {3, 4}}, ""},
+    // After a clear code a code that is not yet in the table counts as 0.
+    {"UnknownCodeAfterClearIsZero", 2, [](CodeWriter& w) { w.Clear().Raw(7, 3).Raw(5, 3); }, 1, 1, false, {{0}}, ""},
+    {"SeveralClearCodes", 2, [](CodeWriter& w) { w.Clear().Clear().Clear().Code(2).Clear().Code(3).End(); }, 2, 1,
+     false, {{2, 3}}, ""},
+    // m = 9: codes start 10 bits wide; literal 300 keeps its low 8 bits.
+    {"NineBitLiteralsReduced", 9, [](CodeWriter& w) { w.Clear().Code(300).Code(511).Code(7).End(); }, 3, 1, false,
+     {{44, 255, 7}}, ""},
+    {"EndAfterClear", 2, [](CodeWriter& w) { w.Clear().Code(1).Clear().Raw(5, 3); }, 2, 1, false, {{1, 9}},
+     "Invalid stream format"},
+    {"EndAfterFirstClears", 2, [](CodeWriter& w) { w.Clear().Clear().Raw(5, 3); }, 2, 1, false, {{9, 9}},
+     "Invalid stream format"},
+    {"CodeAboveNextFree", 2, [](CodeWriter& w) { w.Clear().Code(1).Raw(7, 3); }, 4, 1, false, {{1, 9, 9, 9}},
+     "Invalid stream format"},
+    // Image data that ends without an end code keeps what was decoded.
+    {"DataRunsOut", 3, [](CodeWriter& w) { w.Clear().Code(1).Code(2).Code(3); }, 4, 1, false, {{1, 2, 3, 9}}, ""},
+    // The 7 padding bits of the last byte are one 3-bit and one 4-bit code 0.
+    {"DataRunsOutAfterPadding", 2, [](CodeWriter& w) { w.Clear().Code(1).Code(2); }, 5, 1, false,
+     {{1, 2, 0, 0, 9}}, ""},
+    {"NoData", 2, [](CodeWriter&) {}, 2, 1, false, {{9, 9}}, ""},
+    {"ZeroWidth", 2, [](CodeWriter& w) { w.Clear().Code(1).Code(2).End(); }, 0, 3, false, {{}, {}, {}}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lzw, DecodeTest, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Fills the table with m = 2 (4090 entries after the first code), then writes `then`.
+std::vector<uint8_t> FullTable(const std::function<void(CodeWriter&)>& then, int& pixels) {
+    CodeWriter w(2);
+    w.Clear();
+    pixels = 0;
+    while (w.NextFree() < 4096) {
+        w.Code(pixels % 4);
+        ++pixels;
+    }
+    EXPECT_EQ(w.Width(), 12);
+    then(w);
+    return w.Bytes();
+}
+
+TEST(LzwFullTable, ClearCodeContinuesAndOtherCodeOverflows) {
+    struct Case {
+        const char* name;
+        std::function<void(CodeWriter&)> then;
+        std::string error;
+        int extra;  // pixels after the full table
+    } cases[] = {
+        {"clear", [](CodeWriter& w) { w.Clear().Code(3).Code(2).End(); }, "", 2},
+        {"literal", [](CodeWriter& w) { w.Raw(2, 12).End(); }, "Code size overflow", 0},
+        {"end", [](CodeWriter& w) { w.End(); }, "Code size overflow", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pixels = 0;
+        TMemoryStream data(FullTable(c.then, pixels));
+        const int width = pixels + c.extra;
+        TBitmap bitmap(width, 1, TPixelFormat::pf8bit);
+        TDecoder decoder(2, data);
+        if (c.error.empty()) {
+            EXPECT_NO_THROW(decoder.DecodeInto(bitmap, false));
+            EXPECT_EQ(bitmap.ScanLine(0)[width - 2], 3);
+            EXPECT_EQ(bitmap.ScanLine(0)[width - 1], 2);
+            EXPECT_EQ(decoder.CodeWidth(), 3);
+        } else {
+            try {
+                decoder.DecodeInto(bitmap, false);
+                ADD_FAILURE() << "no error";
+            } catch (const platform::Exception& e) {
+                EXPECT_EQ(e.Message(), c.error);
+            }
+        }
+        // Everything before the full table was written.
+        for (int i = 0; i < pixels; ++i) ASSERT_EQ(bitmap.ScanLine(0)[i], i % 4) << i;
+    }
+}
+
+TEST(LzwCodeSize, OnlyTwoToNineAccepted) {
+    for (int m : {0, 1, 10, 12, 255}) {
+        TMemoryStream data;
+        try {
+            TDecoder decoder(m, data);
+            ADD_FAILURE() << m << " accepted";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), "Invalid LZW Code Size: " + std::to_string(m));
+        }
+    }
+    for (int m = 2; m <= 9; ++m) {
+        TMemoryStream data;
+        TDecoder decoder(m, data);
+        EXPECT_EQ(decoder.CodeWidth(), m + 1);
+    }
+}
+
+TEST(LzwReadCode, LeastSignificantBitFirstThenDataEnd) {
+    // 3-bit codes 4, 1, 7, 0, 5 and 6 packed into 18 bits = 3 bytes.
+    const std::vector<int> codes = {4, 1, 7, 0, 5, 6};
+    CodeWriter w(2);
+    for (int c : codes) w.Raw(c, 3);
+    const std::vector<uint8_t> bytes = w.Bytes();
+    ASSERT_EQ(bytes.size(), 3u);
+    EXPECT_EQ(bytes[0], 0b11001100);  // 4 | 1 << 3 | (7 & 3) << 6
+    TMemoryStream data(bytes);
+    TDecoder decoder(2, data);
+    for (int c : codes) EXPECT_EQ(decoder.ReadCode(), c);
+    EXPECT_EQ(decoder.ReadCode(), 0);  // the six padding bits
+    EXPECT_EQ(decoder.ReadCode(), 0);
+    EXPECT_EQ(decoder.ReadCode(), -1);
+    EXPECT_EQ(decoder.ReadCode(), -1);
+}
+
+TEST(LzwReadCode, LongStreamsReadAcrossWordRefills) {
+    // 12-bit codes over many bytes exercise the wide refill.
+    CodeWriter w(2);
+    for (int i = 0; i < 1000; ++i) w.Raw((i * 2654435761u) & 0xFFF, 12);
+    TMemoryStream data(w.Bytes());
+    TDecoder decoder(2, data);
+    // The decoder reads with its own width; mimic a width of 12 by reading 4 x 3 bits.
+    for (int i = 0; i < 1000; ++i) {
+        int v = 0;
+        for (int k = 0; k < 4; ++k) v |= decoder.ReadCode() << (3 * k);
+        ASSERT_EQ(v, int((i * 2654435761u) & 0xFFF)) << i;
+    }
+    EXPECT_EQ(decoder.ReadCode(), -1);
+}
+
+TEST(LzwDecode, OtherDepthsBecomeEightBit) {
+    CodeWriter w(2);
+    w.Clear().Code(1).Code(2).End();
+    TMemoryStream data(w.Bytes());
+    TBitmap bitmap(2, 1, TPixelFormat::pf32bit);
+    TDecoder(2, data).DecodeInto(bitmap, false);
+    EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(Rows(bitmap), (std::vector<std::vector<int>>{{1, 2}}));
+}
+
+TEST(LzwDecode, RefusedBitmapIsNotWritten) {
+    CodeWriter w(2);
+    w.Clear().Code(1).End();
+    TMemoryStream data(w.Bytes());
+    TBitmap bitmap(1, 1, TPixelFormat::pf8bit);
+    bitmap.OnChanging = [] { throw platform::EInvalidGraphicOperation("refused"); };
+    EXPECT_THROW(TDecoder(2, data).DecodeInto(bitmap, false), platform::EInvalidGraphicOperation);
+    EXPECT_EQ(bitmap.ScanLine(0)[0], 0);
+}
+
+}  // namespace
