@@ -1,7 +1,9 @@
 #include "finder/picture_formats.h"
 
+#include "finder/gif/gif_image.h"
+
 namespace lumsift {
 
-void RegisterPictureFormats() {}
+void RegisterPictureFormats() { RegisterGifFormat(); }
 
 }  // namespace lumsift

@@ -43,6 +43,19 @@ void ReadRow(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
         for (int i = 0; i < count; ++i) out[i] = uint32_t(RGB(row[4 * i + 2], row[4 * i + 1], row[4 * i]));
         return;
     }
+    if (b.BitsPerPixel() == 24) {
+        const uint8_t* row = b.ScanLine(y) + 3 * x0;
+        for (int i = 0; i < count; ++i) out[i] = uint32_t(RGB(row[3 * i + 2], row[3 * i + 1], row[3 * i]));
+        return;
+    }
+    if (b.BitsPerPixel() == 8) {
+        uint32_t table[256] = {};
+        const auto& entries = b.ColorTable();
+        for (size_t i = 0; i < entries.size() && i < 256; ++i) table[i] = uint32_t(PaletteEntryColor(entries[i]));
+        const uint8_t* row = b.ScanLine(y) + x0;
+        for (int i = 0; i < count; ++i) out[i] = table[row[i]];
+        return;
+    }
     for (int i = 0; i < count; ++i) out[i] = uint32_t(b.Pixel(x0 + i, y));
 }
 }  // namespace
