@@ -121,13 +121,17 @@ BENCHMARK(BM_TJPEGImage_PreviewHintAndDraw)->Unit(benchmark::kMillisecond)->MinT
 BENCHMARK(BM_TJPEGImage_FullSize)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_libjpeg_FullSize)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each benchmark's real time per iteration for the ratios.
+// Keeps each benchmark's real and CPU time per iteration for the ratios, by
+// function name (and aggregate: "_median").
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            const std::string key = r.run_name.function_name + (r.aggregate_name.empty() ? "" : "_" + r.aggregate_name);
+            times[key] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -155,15 +159,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // With repetitions the medians are compared, else the single runs.
     auto time = [&](const std::string& name) {
-        const auto median = reporter.times.find(name + "_median");
-        if (median != reporter.times.end()) return median->second;
-        const auto single = reporter.times.find(name);
-        return single != reporter.times.end() ? single->second : 0.0;
+        for (const std::string& key : {name + "_median", name}) {
+            const auto it = reporter.times.find(key);
+            if (it != reporter.times.end()) return it->second;
+        }
+        return std::pair<double, double>{0, 0};
     };
-    const double peer = time("BM_libjpeg_FullSize");
-    if (peer > 0) {
-        for (const char* name : {"BM_TJPEGImage_PreviewHint", "BM_TJPEGImage_PreviewHintAndDraw", "BM_TJPEGImage_FullSize"})
-            if (time(name) > 0) std::printf("ratio %s / BM_libjpeg_FullSize = %.3f\n", name, time(name) / peer);
+    const auto peer = time("BM_libjpeg_FullSize");
+    if (peer.first > 0 && peer.second > 0) {
+        for (const char* name : {"BM_TJPEGImage_PreviewHint", "BM_TJPEGImage_PreviewHintAndDraw", "BM_TJPEGImage_FullSize"}) {
+            const auto t = time(name);
+            if (t.first > 0)
+                std::printf("ratio %s / BM_libjpeg_FullSize: real %.3f, cpu %.3f\n", name, t.first / peer.first,
+                            t.second / peer.second);
+        }
     }
     benchmark::Shutdown();
     return 0;
