@@ -29,14 +29,14 @@ void Set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 // One DIB entry: pixel(x, y) gives a palette index (1 to 8 bits) or 0xAARRGGBB
 // (24 and 32 bits); masked(x, y) sets the AND-mask bit.
-struct DibSpec {
+struct DibLayout {
     int width, height, bits;
     std::vector<TColor> table;
     std::function<uint32_t(int, int)> pixel;
     std::function<bool(int, int)> masked;
 };
 
-std::vector<uint8_t> MakeDib(const DibSpec& s) {
+std::vector<uint8_t> MakeDib(const DibLayout& s) {
     std::vector<uint8_t> v;
     Put32(v, 40);
     Put32(v, uint32_t(s.width));
@@ -75,18 +75,18 @@ std::vector<uint8_t> MakeDib(const DibSpec& s) {
     return v;
 }
 
-struct EntrySpec {
+struct IcoEntry {
     int width, height, bits;
     std::vector<uint8_t> image;
 };
 
-std::vector<uint8_t> MakeIco(const std::vector<EntrySpec>& entries) {
+std::vector<uint8_t> MakeIco(const std::vector<IcoEntry>& entries) {
     std::vector<uint8_t> v;
     Put16(v, 0);
     Put16(v, 1);
     Put16(v, uint32_t(entries.size()));
     uint32_t offset = uint32_t(6 + 16 * entries.size());
-    for (const EntrySpec& e : entries) {
+    for (const IcoEntry& e : entries) {
         v.push_back(uint8_t(e.width));
         v.push_back(uint8_t(e.height));
         v.push_back(e.bits < 8 ? uint8_t(1 << e.bits) : 0);
@@ -97,11 +97,11 @@ std::vector<uint8_t> MakeIco(const std::vector<EntrySpec>& entries) {
         Put32(v, offset);
         offset += uint32_t(e.image.size());
     }
-    for (const EntrySpec& e : entries) v.insert(v.end(), e.image.begin(), e.image.end());
+    for (const IcoEntry& e : entries) v.insert(v.end(), e.image.begin(), e.image.end());
     return v;
 }
 
-EntrySpec Entry(const DibSpec& s) { return {s.width, s.height, s.bits, MakeDib(s)}; }
+IcoEntry Entry(const DibLayout& s) { return {s.width, s.height, s.bits, MakeDib(s)}; }
 
 std::vector<uint8_t> PngBytes(const QImage& image) {
     QByteArray bytes;
@@ -145,7 +145,7 @@ TEST_P(IconDepth, DrawsColoursThroughTheMask) {
         if (y == h - 1) return clWhite;
         return stripes[size_t(x) % stripes.size()];
     };
-    DibSpec s{w, h, bits, {}, nullptr, [&](int x, int y) { return x == w - 1 || y == h - 1; }};
+    DibLayout s{w, h, bits, {}, nullptr, [&](int x, int y) { return x == w - 1 || y == h - 1; }};
     if (bits <= 8) {
         s.table = bits == 1 ? std::vector<TColor>{clBlack, clWhite} : kVga16;
         s.pixel = [&](int x, int y) {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, IconDepth, ::testing::Values(1, 4, 8, 24, 32));
 TEST(Icon, AlphaChannelIsBlendedAndMaskIgnored) {
     // Alpha 0, 128 and 255 in three columns; the mask is set everywhere but
     // a 32-bit entry with alpha is drawn by its alpha.
-    DibSpec s{3, 2, 32, {}, [](int x, int) { return (x == 0 ? 0u : x == 1 ? 0x80000000u : 0xFF000000u) | 0xFF0000u; },
+    DibLayout s{3, 2, 32, {}, [](int x, int) { return (x == 0 ? 0u : x == 1 ? 0x80000000u : 0xFF000000u) | 0xFF0000u; },
               [](int, int) { return true; }};
     TIcon icon = Load(MakeIco({Entry(s)}));
     TBitmap canvas = Filled(3, 2, clBlue);
@@ -218,7 +218,7 @@ TEST(Icon, PngEntryIsDecodedWithItsAlpha) {
 
 TEST(Icon, StretchesIntoTheRectangle) {
     // 16 x 16, left half red, right half blue with its top quarter masked: into 254 x 254 as the preview draws a small icon.
-    DibSpec s{16, 16, 4, kVga16, [](int x, int y) { return x < 8 ? 9u : y < 8 ? 0u : 12u; },
+    DibLayout s{16, 16, 4, kVga16, [](int x, int y) { return x < 8 ? 9u : y < 8 ? 0u : 12u; },
               [](int x, int y) { return x >= 8 && y < 8; }};
     TIcon icon = Load(MakeIco({Entry(s)}));
     TBitmap preview = Filled(254, 280, clBlack);
@@ -261,7 +261,7 @@ TEST(Icon, ChoosesTheEntryClosestTo32WithMostColours) {
 }
 
 TEST(Icon, DamagedFilesAreRefused) {
-    const DibSpec s{8, 8, 8, kVga16, [](int x, int) { return uint32_t(x); }, [](int, int) { return false; }};
+    const DibLayout s{8, 8, 8, kVga16, [](int x, int) { return uint32_t(x); }, [](int, int) { return false; }};
     const std::vector<uint8_t> good = MakeIco({Entry(s)});
     ASSERT_NO_THROW(Load(good));
     auto with = [&](const std::function<void(std::vector<uint8_t>&)>& change) {
@@ -306,7 +306,7 @@ TEST(Icon, DamagedFilesAreRefused) {
 TEST(Icon, LoadsThroughThePictureLoaderAndSavesItsBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const DibSpec s{16, 16, 8, kVga16, [](int, int) { return 9u; }, [](int, int) { return false; }};
+    const DibLayout s{16, 16, 8, kVga16, [](int, int) { return 9u; }, [](int, int) { return false; }};
     const std::vector<uint8_t> bytes = MakeIco({Entry(s)});
     const std::string path = dir.path().toStdString() + "/Program.ICO";
     WriteFileAtomically(path, bytes.data(), int64_t(bytes.size()));
