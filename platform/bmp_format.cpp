@@ -134,8 +134,9 @@ void TBitmap::LoadFromStream(TStream& stream) {
     if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     size_t tablePos = 14 + headerSize;
     if (compression == 3) {
+        // The three masks follow a 40-byte header and lie inside longer ones.
+        if (data.size() < 66) throw EInvalidGraphic(texts::InvalidGraphic);
         if (headerSize == 40) {
-            if (data.size() < 66) throw EInvalidGraphic(texts::InvalidGraphic);
             for (int i = 0; i < 3; ++i) masks[i] = U32(d + 54 + 4 * i);
             tablePos += 12;
         } else {
