@@ -1,14 +1,13 @@
 #include "finder/about_box.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "finder/assets.h"
 #include "finder/settings.h"
 #include "platform/shell.h"
-#include "platform/streams.h"
 
 namespace lumsift {
 
@@ -52,12 +51,7 @@ TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(
     ProgramIcon = new platform::TImage(frame);
     ProgramIcon->setGeometry(1, 1, 100, 100);
     ProgramIcon->setCursor(Qt::PointingHandCursor);
-    QFile asset(":/finder/product.bmp");
-    if (asset.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = asset.readAll();
-        platform::TBytesStream s(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
-        ProgramIcon->Bitmap().LoadFromStream(s);
-    }
+    ProgramIcon->Bitmap() = LoadAssetBitmap("product.bmp");
     ProgramIcon->OnClick = [this] { Image1Click(); };
 
     ProductName = new LinkLabel("Lumisift", panel, [this] { ProductNameClick(); });

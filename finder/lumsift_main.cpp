@@ -1,4 +1,7 @@
 // lumsift: the picture finder.
+#include <QApplication>
+#include <QIcon>
+
 #include "finder/about_box.h"
 #include "finder/command_line.h"
 #include "finder/image_form.h"
@@ -13,6 +16,7 @@ int main(int argc, char** argv) {
     auto& app = platform::Application();
     app.Initialize(argc, argv);
     app.Title = "Lumisift";
+    QApplication::setWindowIcon(QIcon(":/finder/lumsift.png"));
     if (argc > 1 && lumsift::IsInstallArgument(argv[1])) {
         const int code = lumsift::RunInstallMode(argv[1]);
         app.Finalize();

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "finder/about_box.h"
-#include "finder/fallback_picture.h"
+#include "finder/assets.h"
 #include "finder/image_form.h"
 #include "finder/settings.h"
 #include "platform/application.h"
@@ -128,7 +128,7 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    FallbackBitmap = MakeFallbackBitmap();
+    FallbackBitmap = LoadAssetBitmap("bad_file.bmp");
     SpeedButton4->setEnabled(!RussianInterface);
     Grid->SetColWidth(0, 110);
     Grid->SetColWidth(1, 338);

@@ -6,6 +6,7 @@
 #include "finder/image_form.h"
 #include "finder/main_form.h"
 #include "platform/canvas.h"
+#include "platform/decode_hint.h"
 #include "platform/exceptions.h"
 #include "platform/shell.h"
 #include "platform/sysutils.h"
@@ -58,7 +59,11 @@ void TForm1::ShowPreview(const std::string& path) {
     };
     try {
         PreviewPicture = std::make_unique<platform::TPicture>();
-        PreviewPicture->LoadFromFile(path);
+        {
+            // Large pictures need not be decoded beyond the preview's size.
+            platform::TDecodeHintScope hint(W, H);
+            PreviewPicture->LoadFromFile(path);
+        }
         draw(*PreviewPicture);
     } catch (const std::exception& e) {
         LastPreviewError = e.what();

@@ -129,13 +129,18 @@ void TBitmap::LoadFromStream(TStream& stream) {
     const bool bottomUp = height > 0;
     height = height < 0 ? -height : height;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) throw EInvalidGraphic(texts::InvalidGraphic);
+    // A few bytes cannot stand for a huge picture (run-length data packs at
+    // most about 128 pixels into 2 bytes): refuse before allocating.
+    if (uint64_t(width) * uint64_t(height) > 256 * uint64_t(data.size()) + (uint64_t(1) << 20))
+        throw EInvalidGraphic(texts::InvalidGraphic);
     const TPixelFormat pf = FormatForBits(bits);
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     size_t tablePos = 14 + headerSize;
     if (compression == 3) {
+        // The three masks follow a 40-byte header and lie inside longer ones.
+        if (data.size() < 66) throw EInvalidGraphic(texts::InvalidGraphic);
         if (headerSize == 40) {
-            if (data.size() < 66) throw EInvalidGraphic(texts::InvalidGraphic);
             for (int i = 0; i < 3; ++i) masks[i] = U32(d + 54 + 4 * i);
             tablePos += 12;
         } else {

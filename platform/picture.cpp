@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/decode_hint.h"
 #include "platform/exceptions.h"
+#include "platform/icon.h"
+#include "platform/jpeg_image.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -11,6 +14,9 @@ namespace {
 std::vector<TFileFormat>& Registry() {
     static std::vector<TFileFormat> formats = {
         {"bmp", "Bitmaps", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
+        {"ico", "Icon", [] { return std::unique_ptr<TGraphic>(new TIcon()); }},
+        {"jpg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
+        {"jpeg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
     };
     return formats;
 }
@@ -42,6 +48,10 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     for (const TFileFormat& f : Registry()) {
         if (f.Extension == key) {
             std::unique_ptr<TGraphic> g = f.Create();
+            if (auto* scaled = dynamic_cast<TScaledDecode*>(g.get())) {
+                const TDecodeHint hint = PictureDecodeHint();
+                scaled->SetScaleTarget(hint.Width, hint.Height);
+            }
             g->LoadFromFile(fileName);
             graphic_ = std::move(g);
             return;

@@ -26,6 +26,8 @@ class TPicture {
 public:
     // Picks the graphic by the file's extension; raises EInvalidGraphic
     // "Unknown picture file extension (.%s)" for one that is not registered.
+    // Graphics that can decode a reduced copy get the thread's decode hint
+    // (see decode_hint.h) before they load.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
     TGraphic* Graphic() const { return graphic_.get(); }

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <optional>
 
-#include "finder/fallback_picture.h"
+#include "finder/assets.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
 #include "finder_fixture.h"
@@ -159,7 +159,7 @@ TEST(Preview, FilesThatCannotBeShownGiveTheFallbackSilently) {
     TForm1 f;
     f.GridHint = kGridHint;
     f.PreviewHint = kPreviewHint;
-    const platform::TBitmap fallback = lumsift::MakeFallbackBitmap();
+    const platform::TBitmap fallback = lumsift::LoadAssetBitmap("bad_file.bmp");
     ASSERT_EQ(fallback.Width(), 254);
     ASSERT_EQ(fallback.Height(), 280);
     for (const std::string& file : {files[0], files[1], files[2]}) {
@@ -450,5 +450,5 @@ TEST(CommandLine, PreviewWritesThePreviewOrFailsWithAReason) {
     EXPECT_EQ(r.out, "");
     QImage shown(QString::fromStdString(t.Path("bad.png")));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
-              lumsift::MakeFallbackBitmap().ToImage().convertToFormat(QImage::Format_RGB32));
+              lumsift::LoadAssetBitmap("bad_file.bmp").ToImage().convertToFormat(QImage::Format_RGB32));
 }

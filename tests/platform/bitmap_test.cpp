@@ -35,6 +35,20 @@ TEST(Bitmap, TruncatedOrForeignDataIsRefused) {
     EXPECT_THROW(b.LoadFromStream(text), EInvalidGraphic);
 }
 
+TEST(Bitmap, HeaderPromisingAHugePictureIsRefusedBeforeAllocating) {
+    TBitmap small(4, 4, TPixelFormat::pf8bit);
+    TMemoryStream m;
+    small.SaveToStream(m);
+    std::vector<uint8_t> bytes = m.Bytes();
+    for (int i : {18, 22}) {  // width and height: 60000 x 60000
+        bytes[size_t(i)] = 0x60;
+        bytes[size_t(i) + 1] = 0xEA;
+    }
+    TMemoryStream huge(bytes);
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromStream(huge), EInvalidGraphic);
+}
+
 TEST(Bitmap, ShrinkingAndsDroppedRowsAndGrowingRepeats) {
     TBitmap src(1, 4, TPixelFormat::pf24bit);
     src.SetPixel(0, 0, RGB(0xF0, 0xFF, 0xFF));

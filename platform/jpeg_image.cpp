@@ -1,0 +1,190 @@
+#include "platform/jpeg_image.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/picture.h"
+#include "platform/streams.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<int64_t> pixelLimit{int64_t(1) << 28};
+
+// libjpeg reports errors through error_exit, which must not return: it jumps
+// back to the setjmp of the decode phase that is running. The phases below
+// keep no C++ object with a destructor alive across a libjpeg call.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+extern "C" void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt data, a premature end) are not printed; decoding goes on.
+extern "C" void JpegOutputMessage(j_common_ptr) {}
+
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    bool created = false;
+
+    Decoder() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&err, 0, sizeof err);
+    }
+    ~Decoder() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+};
+
+// Phase 1: header and output parameters. False on a libjpeg error.
+bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, int targetW, int targetH, int* scale) {
+    d->cinfo.err = jpeg_std_error(&d->err.pub);
+    d->err.pub.error_exit = JpegErrorExit;
+    d->err.pub.output_message = JpegOutputMessage;
+    if (setjmp(d->err.jump)) return false;
+    jpeg_create_decompress(&d->cinfo);
+    d->created = true;
+    jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d->cinfo, TRUE);
+    jpeg_decompress_struct& c = d->cinfo;
+    *scale = TJPEGImage::ChooseScale(int(c.image_width), int(c.image_height), targetW, targetH);
+    c.scale_num = unsigned(*scale);
+    c.scale_denom = 8;
+    if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
+        c.out_color_space = JCS_CMYK;
+    else
+        c.out_color_space = JCS_EXT_BGRX;  // also for grayscale
+    c.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&c);
+    return true;
+}
+
+// Phase 2: the scan lines, straight into rows (4 bytes a pixel, B G R 0).
+// CMYK lines go through cmyk (4 * output_width bytes) and are converted.
+bool ReadPixels(Decoder* d, uint8_t** rows, uint8_t* cmyk) {
+    if (setjmp(d->err.jump)) return false;
+    jpeg_decompress_struct& c = d->cinfo;
+    jpeg_start_decompress(&c);
+    const unsigned w = c.output_width;
+    // Adobe writes CMYK inverted (0 = full ink).
+    const bool inverted = c.saw_Adobe_marker;
+    while (c.output_scanline < c.output_height) {
+        uint8_t* row = rows[c.output_scanline];
+        if (cmyk) {
+            JSAMPROW line = cmyk;
+            if (jpeg_read_scanlines(&c, &line, 1) != 1) break;
+            for (unsigned x = 0; x < w; ++x) {
+                unsigned cc = cmyk[4 * x], m = cmyk[4 * x + 1], y = cmyk[4 * x + 2], k = cmyk[4 * x + 3];
+                if (!inverted) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
+                row[4 * x] = uint8_t((y * k + 127) / 255);
+                row[4 * x + 1] = uint8_t((m * k + 127) / 255);
+                row[4 * x + 2] = uint8_t((cc * k + 127) / 255);
+                row[4 * x + 3] = 0;
+            }
+        } else {
+            const unsigned first = c.output_scanline;
+            const unsigned n = jpeg_read_scanlines(&c, reinterpret_cast<JSAMPARRAY>(rows + first), c.output_height - first);
+            if (n == 0) break;
+            for (unsigned r = first; r < first + n; ++r)
+                for (unsigned x = 0; x < w; ++x) rows[r][4 * x + 3] = 0;
+        }
+    }
+    jpeg_finish_decompress(&c);
+    return true;
+}
+
+[[noreturn]] void Fail(const Decoder& d) { throw EInvalidGraphic(d.err.message[0] ? d.err.message : texts::InvalidGraphic); }
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+void TJPEGImage::SetPixelLimit(int64_t pixels) { pixelLimit = pixels; }
+int64_t TJPEGImage::PixelLimit() { return pixelLimit; }
+
+int TJPEGImage::ChooseScale(int width, int height, int targetWidth, int targetHeight) {
+    if (targetWidth <= 0 || targetHeight <= 0) return 8;
+    for (int m = 1; m < 8; ++m)
+        if (ScaledSize(width, m) >= targetWidth && ScaledSize(height, m) >= targetHeight) return m;
+    return 8;
+}
+
+void TJPEGImage::SetScaleTarget(int w, int h) {
+    targetWidth_ = std::max(w, 0);
+    targetHeight_ = std::max(h, 0);
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+    const int64_t size = stream.Size() - stream.Position();
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(size, 0)));
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+    data_ = std::move(bytes);
+    Decode();
+}
+
+void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
+    data_.assign(data, data + size);
+    Decode();
+}
+
+void TJPEGImage::Decode() {
+    width_ = height_ = 0;
+    scale_ = 8;
+    bitmap_.reset();
+    Decoder d;
+    int scale = 8;
+    if (!ReadHeader(&d, data_.data(), data_.size(), targetWidth_, targetHeight_, &scale)) Fail(d);
+    const jpeg_decompress_struct& c = d.cinfo;
+    const int64_t fullW = c.image_width, fullH = c.image_height;
+    if (fullW <= 0 || fullH <= 0) throw EInvalidGraphic(texts::InvalidImage);
+    if (fullW * fullH > PixelLimit())
+        throw EInvalidGraphic("JPEG image is too large (" + std::to_string(fullW) + " x " + std::to_string(fullH) + ")");
+
+    auto pixels = std::make_unique<TBitmap>(int(c.output_width), int(c.output_height), TPixelFormat::pf32bit);
+    std::vector<uint8_t*> rows(c.output_height);
+    for (unsigned y = 0; y < c.output_height; ++y) rows[y] = pixels->ScanLine(int(y));
+    std::vector<uint8_t> cmyk(c.out_color_space == JCS_CMYK ? size_t(c.output_width) * 4 : 0);
+    if (!ReadPixels(&d, rows.data(), cmyk.empty() ? nullptr : cmyk.data())) Fail(d);
+
+    bitmap_ = std::move(pixels);
+    width_ = int(fullW);
+    height_ = int(fullH);
+    scale_ = scale;
+    Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) {
+    if (!data_.empty()) stream.WriteBuffer(data_.data(), int64_t(data_.size()));
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
+    if (!bitmap_ || bitmap_->Empty()) return;
+    StretchBlt(canvas.Bitmap(), rect, *bitmap_, Rect(0, 0, bitmap_->Width(), bitmap_->Height()), canvas.CopyMode);
+}
+
+void RegisterJpegFormat() {
+    auto create = [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); };
+    RegisterFileFormat("jpg", "JPEG Image File", create);
+    RegisterFileFormat("jpeg", "JPEG Image File", create);
+}
+
+}  // namespace platform

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <jpeglib.h>
+
+#include "platform/canvas.h"
+#include "platform/decode_hint.h"
+#include "platform/exceptions.h"
+#include "platform/jpeg_image.h"
+#include "platform/picture.h"
+#include "platform/streams.h"
+
+using namespace platform;
+
+namespace {
+
+// Encodes a w x h picture with libjpeg; pixel(x, y, out) fills `components` bytes.
+std::vector<uint8_t> EncodeJpeg(int w, int h, J_COLOR_SPACE space, int components,
+                                const std::function<void(int, int, uint8_t*)>& pixel, int quality = 95) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * size_t(components));
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < w; ++x) pixel(x, int(c.next_scanline), row.data() + size_t(x) * size_t(components));
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+// Four flat quadrants: red, green / blue, white.
+TColor QuadrantColor(int x, int y, int w, int h) {
+    if (y < h / 2) return x < w / 2 ? clRed : clLime;
+    return x < w / 2 ? clBlue : clWhite;
+}
+
+std::vector<uint8_t> QuadrantJpeg(int w, int h) {
+    return EncodeJpeg(w, h, JCS_RGB, 3, [&](int x, int y, uint8_t* p) {
+        const TColor c = QuadrantColor(x, y, w, h);
+        p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+    });
+}
+
+// Lossy decoding: channels within a tolerance.
+::testing::AssertionResult Near(TColor actual, TColor expected, int tolerance = 12) {
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((actual >> shift) & 255) - int((expected >> shift) & 255)) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "colour 0x" << actual << " is not near 0x" << expected;
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectQuadrants(const TBitmap& b) {
+    const int w = b.Width(), h = b.Height();
+    for (int qy : {0, 1})
+        for (int qx : {0, 1}) {
+            const int x = (2 * qx + 1) * w / 4, y = (2 * qy + 1) * h / 4;
+            EXPECT_TRUE(Near(b.Pixel(x, y), QuadrantColor(x, y, w, h))) << "at " << x << "," << y;
+        }
+}
+
+}  // namespace
+
+struct ScaleCase {
+    int width, height, targetWidth, targetHeight;
+    int scale, outWidth, outHeight;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " -> " << c.targetWidth << "x" << c.targetHeight;
+}
+
+class JpegScaleChoice : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(JpegScaleChoice, PicksTheSmallestScaleCoveringTheTarget) {
+    const ScaleCase& c = GetParam();
+    const int m = TJPEGImage::ChooseScale(c.width, c.height, c.targetWidth, c.targetHeight);
+    EXPECT_EQ(m, c.scale);
+    EXPECT_EQ(TJPEGImage::ScaledSize(c.width, m), c.outWidth);
+    EXPECT_EQ(TJPEGImage::ScaledSize(c.height, m), c.outHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegScaleChoice,
+    ::testing::Values(ScaleCase{6000, 4000, 254, 280, 1, 750, 500},   // a camera picture into the preview
+                      ScaleCase{4000, 6000, 254, 280, 1, 500, 750},   // upright
+                      ScaleCase{1000, 500, 254, 280, 5, 625, 313},    // height decides, rounded up
+                      ScaleCase{640, 480, 254, 280, 5, 400, 300},
+                      ScaleCase{400, 300, 254, 280, 8, 400, 300},     // 7/8 gives 263 rows, too few
+                      ScaleCase{200, 100, 254, 280, 8, 200, 100},     // smaller than the target: full size
+                      ScaleCase{2025, 2240, 254, 280, 1, 254, 280},   // 253.1 rounds up to 254
+                      ScaleCase{2024, 2240, 254, 280, 2, 506, 560},   // exactly 253: one step up
+                      ScaleCase{6000, 4000, 0, 0, 8, 6000, 4000}));   // no target
+
+TEST(JpegImage, DecodesAtFullSizeWithoutHint) {
+    const std::vector<uint8_t> bytes = QuadrantJpeg(64, 48);
+    TMemoryStream m(bytes);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(m);
+    EXPECT_EQ(jpeg.Width(), 64);
+    EXPECT_EQ(jpeg.Height(), 48);
+    EXPECT_FALSE(jpeg.Empty());
+    EXPECT_EQ(jpeg.ScaleNumerator(), 8);
+    ASSERT_NE(jpeg.Bitmap(), nullptr);
+    const TBitmap& b = *jpeg.Bitmap();
+    EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(b.Width(), 64);
+    EXPECT_EQ(b.Height(), 48);
+    ExpectQuadrants(b);
+    // The fourth byte of a pixel is 0, as in every 32-bit bitmap.
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(b.ScanLine(y)[4 * x + 3], 0) << x << "," << y;
+
+    TMemoryStream saved;
+    jpeg.SaveToStream(saved);
+    EXPECT_EQ(saved.Bytes(), bytes);
+}
+
+TEST(JpegImage, ScaleTargetDecodesFewerPixelsButReportsFullSize) {
+    TJPEGImage jpeg;
+    jpeg.SetScaleTarget(100, 75);
+    const std::vector<uint8_t> bytes = QuadrantJpeg(800, 600);
+    jpeg.LoadFromBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(jpeg.Width(), 800);
+    EXPECT_EQ(jpeg.Height(), 600);
+    EXPECT_EQ(jpeg.ScaleNumerator(), 1);
+    ASSERT_NE(jpeg.Bitmap(), nullptr);
+    EXPECT_EQ(jpeg.Bitmap()->Width(), 100);
+    EXPECT_EQ(jpeg.Bitmap()->Height(), 75);
+    ExpectQuadrants(*jpeg.Bitmap());
+
+    // Drawing stretches the reduced pixels into the whole rectangle.
+    TBitmap canvas(90, 70, TPixelFormat::pf32bit);
+    canvas.Canvas().Brush.Color = clBlack;
+    canvas.Canvas().FillRect(Rect(0, 0, 90, 70));
+    canvas.Canvas().StretchDraw(Rect(0, 0, 80, 60), jpeg);
+    const TBitmap drawn = [&] {
+        TBitmap part(80, 60, TPixelFormat::pf32bit);
+        StretchBlt(part, Rect(0, 0, 80, 60), canvas, Rect(0, 0, 80, 60), cmSrcCopy);
+        return part;
+    }();
+    ExpectQuadrants(drawn);
+    EXPECT_EQ(canvas.Pixel(85, 10), clBlack);
+    EXPECT_EQ(canvas.Pixel(10, 65), clBlack);
+}
+
+TEST(JpegImage, GrayscaleAndCmykComeOutAsRgb) {
+    // Grayscale: a horizontal ramp.
+    const std::vector<uint8_t> gray =
+        EncodeJpeg(64, 16, JCS_GRAYSCALE, 1, [](int x, int, uint8_t* p) { p[0] = uint8_t(x * 4); });
+    TJPEGImage g;
+    g.LoadFromBytes(gray.data(), gray.size());
+    ASSERT_NE(g.Bitmap(), nullptr);
+    for (int x : {4, 30, 60}) {
+        const TColor c = g.Bitmap()->Pixel(x, 8);
+        EXPECT_EQ(GetRValue(c), GetGValue(c));
+        EXPECT_EQ(GetRValue(c), GetBValue(c));
+        EXPECT_TRUE(Near(c, RGB(uint8_t(x * 4), uint8_t(x * 4), uint8_t(x * 4)), 6));
+    }
+
+    // CMYK as Adobe writes it (inverted): left half red ink-free of cyan,
+    // right half 50 % black only.
+    const std::vector<uint8_t> cmyk = EncodeJpeg(32, 16, JCS_CMYK, 4, [](int x, int, uint8_t* p) {
+        const uint8_t ink[2][4] = {{0, 255, 255, 0}, {0, 0, 0, 128}};
+        for (int i = 0; i < 4; ++i) p[i] = uint8_t(255 - ink[x >= 16][i]);
+    });
+    TJPEGImage k;
+    k.LoadFromBytes(cmyk.data(), cmyk.size());
+    ASSERT_NE(k.Bitmap(), nullptr);
+    EXPECT_TRUE(Near(k.Bitmap()->Pixel(6, 8), clRed));
+    EXPECT_TRUE(Near(k.Bitmap()->Pixel(26, 8), RGB(127, 127, 127)));
+}
+
+TEST(JpegImage, DamagedDataRaisesInvalidGraphicAndLeavesTheImageEmpty) {
+    const std::vector<uint8_t> good = QuadrantJpeg(64, 48);
+    const std::string text = "This is a plain text file, not a picture.\n";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"text", std::vector<uint8_t>(text.begin(), text.end())},
+        {"empty", {}},
+        {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+        {"start marker only", {0xFF, 0xD8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(good.data(), good.size());
+        ASSERT_FALSE(jpeg.Empty());
+        TMemoryStream m(c.bytes);
+        try {
+            jpeg.LoadFromStream(m);
+            ADD_FAILURE() << "no error";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        EXPECT_TRUE(jpeg.Empty());
+        EXPECT_EQ(jpeg.Bitmap(), nullptr);
+        EXPECT_EQ(jpeg.Width(), 0);
+    }
+}
+
+TEST(JpegImage, TextFileIsNamedInTheLibraryMessage) {
+    const std::string text = "hello";
+    TJPEGImage jpeg;
+    try {
+        jpeg.LoadFromBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        FAIL() << "no error";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find("Not a JPEG file"), std::string::npos) << e.what();
+    }
+}
+
+TEST(JpegImage, PictureCutShortStillDecodesWhatIsThere) {
+    const std::vector<uint8_t> good = QuadrantJpeg(64, 48);
+    // Cut inside the scan data, past its start-of-scan marker.
+    size_t sos = 0;
+    for (size_t i = 0; i + 1 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xDA) sos = i;
+    ASSERT_GT(sos, 0u);
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(good.data(), sos + (good.size() - sos) / 2);
+    EXPECT_EQ(jpeg.Width(), 64);
+    EXPECT_EQ(jpeg.Height(), 48);
+    ASSERT_NE(jpeg.Bitmap(), nullptr);
+    EXPECT_TRUE(Near(jpeg.Bitmap()->Pixel(16, 12), clRed));
+}
+
+TEST(JpegImage, PicturesAboveThePixelLimitAreRefused) {
+    const int64_t saved = TJPEGImage::PixelLimit();
+    TJPEGImage::SetPixelLimit(64 * 48 - 1);
+    const std::vector<uint8_t> bytes = QuadrantJpeg(64, 48);
+    TJPEGImage jpeg;
+    EXPECT_THROW(jpeg.LoadFromBytes(bytes.data(), bytes.size()), EInvalidGraphic);
+    TJPEGImage::SetPixelLimit(64 * 48);
+    EXPECT_NO_THROW(jpeg.LoadFromBytes(bytes.data(), bytes.size()));
+    TJPEGImage::SetPixelLimit(saved);
+}
+
+TEST(JpegImage, PictureLoaderUsesExtensionAndDecodeHint) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString();
+    const std::vector<uint8_t> bytes = QuadrantJpeg(800, 600);
+    for (const char* name : {"/a.jpg", "/b.JPEG", "/c.Jpg"}) WriteFileAtomically(base + name, bytes.data(), int64_t(bytes.size()));
+    const std::string text = "not a picture";
+    WriteFileAtomically(base + "/text.jpg", text.data(), int64_t(text.size()));
+
+    for (const char* name : {"/a.jpg", "/b.JPEG", "/c.Jpg"}) {
+        SCOPED_TRACE(name);
+        TPicture full;
+        full.LoadFromFile(base + name);
+        auto* jpeg = dynamic_cast<TJPEGImage*>(full.Graphic());
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_EQ(jpeg->ScaleNumerator(), 8);
+        EXPECT_EQ(full.Width(), 800);
+    }
+    {
+        TDecodeHintScope hint(254, 280);
+        EXPECT_TRUE(PictureDecodeHint().Active());
+        TPicture reduced;
+        reduced.LoadFromFile(base + "/a.jpg");
+        auto* jpeg = dynamic_cast<TJPEGImage*>(reduced.Graphic());
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_EQ(jpeg->ScaleNumerator(), 4);  // 400 x 300
+        EXPECT_EQ(jpeg->Bitmap()->Width(), 400);
+        EXPECT_EQ(reduced.Width(), 800);
+        EXPECT_EQ(reduced.Height(), 600);
+
+        TPicture bad;
+        EXPECT_THROW(bad.LoadFromFile(base + "/text.jpg"), EInvalidGraphic);
+        EXPECT_EQ(bad.Graphic(), nullptr);
+    }
+    EXPECT_FALSE(PictureDecodeHint().Active());
+}
