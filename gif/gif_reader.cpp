@@ -341,7 +341,7 @@ private:
         if (ended_) return -2;
         while (CurrentBit + CodeSize > LastBit) {
             if (DataEnded) {
-                frame_.Warn(1, gifmsg::BitBufferUnderrun);
+                if (CurrentBit >= LastBit) frame_.Warn(1, gifmsg::BitBufferUnderrun);
                 return -1;
             }
             // Keep the last two bytes (they hold the bits not read yet), then append a sub-block.
