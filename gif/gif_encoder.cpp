@@ -43,8 +43,13 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
             Output(EndCode);
         }
     } catch (...) {
+        try {
+            FlushWholeBytes();
+            Writer = nullptr;
+            writer.Close();
+        } catch (...) {
+        }
         Writer = nullptr;
-        writer.Close();
         throw;
     }
     Writer = nullptr;

@@ -26,10 +26,11 @@ protected:
     void OutputBits(int code) {
         bitBuffer_ |= static_cast<uint64_t>(code) << BitCount;
         BitCount += CodeSize;
-        while (BitCount >= 8) {
-            Writer->Put(static_cast<uint8_t>(bitBuffer_));
-            bitBuffer_ >>= 8;
-            BitCount -= 8;
+        // Whole bytes go to the writer four at a time; FlushBits hands over the rest.
+        if (BitCount >= 32) {
+            Writer->Put32(static_cast<uint32_t>(bitBuffer_));
+            bitBuffer_ >>= 32;
+            BitCount -= 32;
         }
         if (code == EndCode) {
             while (BitCount > 0) {
@@ -39,6 +40,14 @@ protected:
             }
             BitCount = 0;
             bitBuffer_ = 0;
+        }
+    }
+    // Hands the whole bytes still held in the bit buffer to the writer.
+    void FlushWholeBytes() {
+        while (BitCount >= 8) {
+            Writer->Put(static_cast<uint8_t>(bitBuffer_));
+            bitBuffer_ >>= 8;
+            BitCount -= 8;
         }
     }
     // Advances to the next pixel in traversal order; false when the frame is done.

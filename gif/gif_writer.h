@@ -1,10 +1,14 @@
 #pragma once
 // Write-only stream adapters of the coders.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/streams.h"
 
 namespace tabulon {
+
+static_assert(std::endian::native == std::endian::little, "the sub-block packer stores words little-endian");
 
 // Refuses reading, seeking and plain writing with "Invalid stream operation".
 class TGIFStream : public platform::TStream {
@@ -29,6 +33,16 @@ public:
     void Put(uint8_t value) {
         buffer_[fill_++] = value;
         if (fill_ == 256) FlushFull();
+    }
+    // Four bytes, least significant first.
+    void Put32(uint32_t value) {
+        if (fill_ <= 252) {
+            std::memcpy(buffer_ + fill_, &value, 4);  // little-endian hosts only, checked below
+            fill_ += 4;
+            if (fill_ == 256) FlushFull();
+        } else {
+            for (int i = 0; i < 4; ++i, value >>= 8) Put(static_cast<uint8_t>(value));
+        }
     }
     // Writes the pending bytes as a last, partial sub-block (nothing when none are pending).
     void Close();
