@@ -141,6 +141,21 @@ void BM_EncodeOurs(benchmark::State& state, int index) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH);
 }
 
+// The run-length coder on the same pictures (sizes only; giflib has no such coder).
+void BM_EncodeOursRle(benchmark::State& state, int index) {
+    const Picture& pic = Pictures()[size_t(index)];
+    auto image = MakeImage(pic);
+    image->Coder = tabulon::gcRLE;
+    platform::TMemoryStream s;
+    Bytes out;
+    for (auto _ : state) {
+        out = EncodeOurs(*image, s);
+        benchmark::DoNotOptimize(out.data());
+    }
+    g_sizes[std::string("rle ") + pic.Name] = out.size();
+    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH);
+}
+
 void BM_EncodeGiflib(benchmark::State& state, int index) {
     const Picture& pic = Pictures()[size_t(index)];
     Bytes out;
@@ -224,6 +239,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("encode/giflib/") + encodeNames[i]).c_str(), BM_EncodeGiflib, i)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("encode/ours-rle/") + encodeNames[i]).c_str(), BM_EncodeOursRle, i)
+            ->Unit(benchmark::kMillisecond);
     }
     for (size_t i = 0; i < ReadInputs().size(); ++i) {
         const std::string name = ReadInputs()[i].Name;
@@ -245,8 +262,10 @@ int main(int argc, char** argv) {
     std::printf("\noutput sizes in bytes:\n");
     for (const char* n : encodeNames) {
         const auto a = g_sizes.find(std::string("ours ") + n), b = g_sizes.find(std::string("giflib ") + n);
+        const auto r = g_sizes.find(std::string("rle ") + n);
         if (a != g_sizes.end() && b != g_sizes.end())
-            std::printf("  %-10s ours %zu  giflib %zu\n", n, a->second, b->second);
+            std::printf("  %-10s ours LZW %zu  giflib %zu  ours RLE %zu\n", n, a->second, b->second,
+                        r != g_sizes.end() ? r->second : size_t(0));
     }
     benchmark::Shutdown();
     return 0;
