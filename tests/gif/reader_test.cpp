@@ -192,15 +192,18 @@ TEST(GifReader, ShortDataKeepsTheFillValue) {
 }
 
 TEST(GifReader, EarlyEndCodeDoesNotEatTheNextBlock) {
-    // Data ending with the end code after one pixel of a 4 x 2 frame; the next frame follows.
-    const Bytes early = Data(2, 1, 1, {2});
+    // Codes clear, 1, 2, 3 (3 bits) and the end code (4 bits, the width grew) fill exactly two
+    // bytes: three pixels of a 4 x 2 frame. The discarded read after the end code needs more bits;
+    // it must not take the next frame's separator for a sub-block length.
+    const uint32_t bits = 4u | 1u << 3 | 2u << 6 | 3u << 9 | 5u << 12;
+    const Bytes early = {2, 2, uint8_t(bits), uint8_t(bits >> 8), 0};
     const Bytes b = Cat({Header(4, 2, 4), Descriptor(0, 0, 4, 2), early, Descriptor(0, 0, 4, 2),
                          Data(2, 4, 2, kPixels4x2), {0x3B}});
     const Loaded r = Load(b);
     EXPECT_EQ(r.Error, "");
     EXPECT_TRUE(r.Warnings.empty());
     ASSERT_EQ(r.Image->Frames->Count(), 2);
-    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, (Bytes{2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, (Bytes{1, 2, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ((*r.Image->Frames)[1]->Pixels, kPixels4x2);
 }
 
@@ -464,4 +467,24 @@ TEST(GifReader, MalformedSuiteLoadsOrFailsCleanly) {
         }
     }
     EXPECT_GT(failed + warned, 0);
+}
+
+TEST(GifReader, OneByteSubBlocksWithWideCodes) {
+    // Valid data may use sub-blocks of any length; with 9- to 12-bit codes one byte per block is
+    // less than a code, so a code can span three sub-blocks.
+    const Bytes pixels = gif_test::RandomPixels(64 * 64, 256, 5);
+    const Bytes data = Data(8, 64, 64, pixels);
+    const auto trace = gif_test::TraceCodes(data.data(), data.size());
+    Bytes payload;
+    for (size_t pos = 1; data[pos] != 0; pos += data[pos] + 1u)
+        payload.insert(payload.end(), data.begin() + long(pos) + 1, data.begin() + long(pos) + 1 + data[pos]);
+    Bytes repacked = {8};
+    for (uint8_t byte : payload) repacked.insert(repacked.end(), {1, byte});
+    repacked.push_back(0);
+    const Loaded r = Load(Cat({Header(64, 64, 256), Descriptor(0, 0, 64, 64), repacked, {0x3B}}));
+    EXPECT_EQ(r.Error, "");
+    EXPECT_TRUE(r.Warnings.empty());
+    ASSERT_EQ(r.Image->Frames->Count(), 1);
+    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, pixels);
+    EXPECT_EQ(trace.Pixels, pixels);
 }
