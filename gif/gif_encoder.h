@@ -26,7 +26,7 @@ protected:
     void OutputBits(int code) {
         bitBuffer_ |= static_cast<uint64_t>(code) << BitCount;
         BitCount += CodeSize;
-        // Whole bytes go to the writer four at a time; FlushBits hands over the rest.
+        // Whole bytes go to the writer four at a time; FlushWholeBytes hands over the rest.
         if (BitCount >= 32) {
             Writer->Put32(static_cast<uint32_t>(bitBuffer_));
             bitBuffer_ >>= 32;
