@@ -209,6 +209,12 @@ TEST(GifEncoder, HashTableProbeOrder) {
     EXPECT_EQ(THashTable::Step(4004), 8008u);
     EXPECT_EQ(THashTable::Step(4005), 1u);
     EXPECT_EQ(THashTable::Hash(0x12345), ((0x12345u >> 4) ^ 0x12345u) % 8009u);
+    // The division-free form the coder uses gives the same slot for every key.
+    int differing = 0;
+    for (uint32_t prefix = 0; prefix < 4096; ++prefix)
+        for (uint32_t pixel = 0; pixel < 256; ++pixel)
+            differing += THashTable::Hash(prefix, pixel) != THashTable::Hash((prefix << 8) | pixel);
+    EXPECT_EQ(differing, 0);
     auto table = std::make_unique<THashTable>();
     table->Clear();
     // Keys with the same hash chain along the probe order and are all found again.
