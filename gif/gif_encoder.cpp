@@ -1,0 +1,87 @@
+#include "gif/gif_encoder.h"
+
+#include "gif/gif_exception.h"
+#include "gif/lzw_encoder.h"
+#include "gif/rle_encoder.h"
+
+namespace tabulon {
+
+void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
+
+void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                         const uint8_t* pixels, int colorLimit) {
+    ColorLimit = colorLimit;
+    MinCodeSize = static_cast<uint8_t>(bitsPerPixel <= 1 ? 2 : bitsPerPixel);
+    Stream = &stream;
+    FrameWidth = width;
+    FrameHeight = height;
+    Interlaced = interlaced;
+    Source = pixels;
+    InitialCodeSize = static_cast<uint16_t>(MinCodeSize + 1);
+    ClearCode = static_cast<uint16_t>(1u << MinCodeSize);
+    EndCode = static_cast<uint16_t>(ClearCode + 1);
+    FirstFreeCode = static_cast<uint16_t>(ClearCode + 2);
+
+    stream.WriteByte(MinCodeSize);
+
+    CodeSize = InitialCodeSize;
+    MaxCode = static_cast<uint16_t>((1u << CodeSize) - 1);
+    bitBuffer_ = 0;
+    BitCount = 0;
+    LeftInRow = interlaced ? int64_t(FrameWidth) : int64_t(FrameWidth) * FrameHeight;
+    Row = 0;
+    Pass = 0;
+    Cursor = Source;
+
+    TGIFWriter writer(stream);
+    Writer = &writer;
+    try {
+        if (Source != nullptr && FrameHeight > 0 && FrameWidth > 0) {
+            Compress();
+            Output(EndCode);
+        } else {
+            Output(EndCode);
+        }
+    } catch (...) {
+        try {
+            FlushWholeBytes();
+            Writer = nullptr;
+            writer.Close();
+        } catch (...) {
+        }
+        Writer = nullptr;
+        throw;
+    }
+    Writer = nullptr;
+    writer.Close();
+    stream.WriteByte(0);
+}
+
+bool TGIFEncoder::NextPixel() {
+    if (--LeftInRow > 0) return true;
+    if (!Interlaced) return false;
+    LeftInRow = FrameWidth;
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    Row += kStep[Pass];
+    while (Row >= FrameHeight) {
+        if (++Pass > 3) return false;
+        Row = kStart[Pass];
+    }
+    Cursor = Source + int64_t(Row) * FrameWidth;
+    return true;
+}
+
+void TGIFEncoder::Output(int code) { OutputBits(code); }
+
+void TGIFEncoder::Clear() {
+    JustCleared = true;
+    Output(ClearCode);
+}
+
+std::unique_ptr<TGIFEncoder> CreateEncoder(int coder) {
+    if (coder == 1) return std::make_unique<TRLEEncoder>();
+    return std::make_unique<TLZWEncoder>();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,245 @@
+#include "gif/gif_items.h"
+
+#include <algorithm>
+
+#include "gif/extensions.h"
+#include "gif/gif_encoder.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+
+namespace tabulon {
+
+// ---- items ----
+
+void TGIFItem::Warn(int severity, const std::string& message) {
+    if (Image != nullptr) Image->Warning(this, severity, message);
+}
+
+void TGIFItem::SaveToFile(const std::string& fileName) {
+    platform::TFileStream stream(fileName, platform::fmCreate);
+    SaveToStream(stream);
+}
+
+void TGIFItem::LoadFromFile(const std::string& fileName) {
+    platform::TFileStream stream(fileName, platform::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+// ---- lists ----
+
+void TGIFList::Warn(int severity, const std::string& message) {
+    if (Image != nullptr) Image->Warning(this, severity, message);
+}
+
+void TGIFList::SaveToStream(platform::TStream& stream) {
+    for (TGIFItem* item : Items) item->SaveToStream(stream);
+}
+
+int TGIFList::Add(TGIFItem* item) {
+    Items.push_back(item);
+    return Count() - 1;
+}
+
+void TGIFList::Delete(int index) {
+    TGIFItem* item = Items.at(static_cast<size_t>(index));
+    Items.erase(Items.begin() + index);
+    delete item;
+}
+
+void TGIFList::Clear() {
+    std::vector<TGIFItem*> items;
+    items.swap(Items);
+    for (TGIFItem* item : items) delete item;
+}
+
+void TGIFList::Remove(TGIFItem* item) {
+    for (size_t i = Items.size(); i-- > 0;) {
+        if (Items[i] == item) {
+            Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+TGIFSubImage* TGIFImageList::operator[](int i) const {
+    return static_cast<TGIFSubImage*>(Items[static_cast<size_t>(i)]);
+}
+
+void TGIFImageList::SaveToStream(platform::TStream& stream) {
+    const int total = Count();
+    for (int i = 0; i < total; ++i) {
+        Items[static_cast<size_t>(i)]->SaveToStream(stream);
+        if (Image != nullptr)
+            Image->NotifyProgress(this, platform::TProgressStage::psRunning, ProgressPercent(i + 1, total),
+                                  gifmsg::Saving);
+    }
+}
+
+TGIFExtension* TGIFExtensionList::operator[](int i) const {
+    return static_cast<TGIFExtension*>(Items[static_cast<size_t>(i)]);
+}
+
+// ---- header ----
+
+const TGIFItemClass TGIFHeader::Class{"TGIFHeader", [](TGIFImage* image) -> TGIFItem* { return new TGIFHeader(image); }};
+
+TGIFHeader::TGIFHeader(TGIFImage* image) : TGIFItem(image), ColorMap(this) {}
+
+void TGIFHeader::PrepareFlags() {
+    uint8_t flags = 0;
+    const int global = ColorMap.Depth();
+    int resolution = global - 1;
+    int largest = global;
+    if (Image != nullptr) {
+        auto& frames = *Image->Frames;
+        for (int i = 0; i < frames.Count(); ++i) {
+            const int d = frames[i]->ColorMap.Depth();
+            resolution = std::max(resolution, d - 1);
+            largest = std::max(largest, d);
+        }
+    }
+    if (ColorMap.Count() > 0) {
+        flags |= 0x80;
+        if (ColorMap.Sorted) flags |= 0x08;
+        flags |= static_cast<uint8_t>((global - 1) & 7);
+    } else {
+        flags |= static_cast<uint8_t>((largest - 1) & 7);
+    }
+    flags |= static_cast<uint8_t>((resolution * 16) & 0x70);
+    ScreenFlags = flags;
+}
+
+void TGIFHeader::SaveToStream(platform::TStream& stream) {
+    const int version = Image != nullptr ? Image->RequiredVersion() : gvNone;
+    if (version == gvNone) throw GIFException(gifmsg::UnsupportedVersion);
+    stream.WriteBuffer(version == gv87a ? "GIF87a" : "GIF89a", 6);
+    PrepareFlags();
+    const uint8_t d[7] = {uint8_t(LogicalWidth), uint8_t(LogicalWidth >> 8), uint8_t(LogicalHeight),
+                          uint8_t(LogicalHeight >> 8), ScreenFlags, BackgroundIndex, AspectRatio};
+    stream.WriteBuffer(d, 7);
+    if (ScreenFlags & 0x80) ColorMap.SaveToStream(stream);
+}
+
+// ---- frame ----
+
+const TGIFItemClass TGIFSubImage::Class{"TGIFSubImage",
+                                        [](TGIFImage* image) -> TGIFItem* { return new TGIFSubImage(image); }};
+
+TGIFSubImage::TGIFSubImage(TGIFImage* image) : TGIFItem(image), ColorMap(this), Extensions(image) {}
+
+TGIFSubImage::~TGIFSubImage() {
+    Extensions.Clear();
+    if (Image != nullptr) Image->Frames->Remove(this);
+}
+
+void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
+    const bool sizeChanged = width != width_ || height != height_;
+    left_ = static_cast<uint16_t>(left);
+    top_ = static_cast<uint16_t>(top);
+    width_ = static_cast<uint16_t>(width);
+    height_ = static_cast<uint16_t>(height);
+    if (sizeChanged) {
+        Pixels.clear();
+        Pixels.shrink_to_fit();
+        Pixels.assign(static_cast<size_t>(width_) * height_, 0);
+    }
+    if (Image == nullptr) return;
+    TGIFHeader& h = *Image->Header;
+    bool warned = false;
+    if (h.LogicalWidth < left_ + width_) {
+        if (h.LogicalWidth >= 1) {
+            Warn(1, gifmsg::WidthTooSmall);
+            warned = true;
+        }
+        h.LogicalWidth = static_cast<uint16_t>(left_ + width_);
+    }
+    if (h.LogicalHeight < top_ + height_) {
+        if (h.LogicalHeight > 0) {
+            Warn(1, gifmsg::HeightTooSmall);
+            warned = true;
+        }
+        h.LogicalHeight = static_cast<uint16_t>(top_ + height_);
+    }
+    if (warned) Warn(1, gifmsg::ExceedsScreen);
+}
+
+void TGIFSubImage::SetInterlaced(bool value) {
+    DescriptorFlags = static_cast<uint8_t>(value ? DescriptorFlags | 0x40 : DescriptorFlags & ~0x40);
+}
+
+void TGIFSubImage::Clear() {
+    Extensions.Clear();
+    ColorMap.Clear();
+    Pixels.clear();
+    Pixels.shrink_to_fit();
+    width_ = 0;
+    height_ = 0;
+    Transparent = false;
+    GraphicControl = nullptr;
+}
+
+TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
+    if (ColorMap.Count() > 0) return ColorMap;
+    if (Image != nullptr && Image->Header->ColorMap.Count() > 0) return Image->Header->ColorMap;
+    return ColorMap;
+}
+
+int TGIFSubImage::RequiredVersion() const {
+    return ColorMap.Sorted || Extensions.Count() > 0 ? gv89a : gv87a;
+}
+
+void TGIFSubImage::PrepareFlags() {
+    if (ColorMap.Count() > 0)
+        DescriptorFlags =
+            static_cast<uint8_t>(0x80 | (ColorMap.Sorted ? 0x20 : 0) | ((ColorMap.Depth() - 1) & 7));
+    else
+        DescriptorFlags &= 0x58;
+}
+
+void TGIFSubImage::SaveToStream(platform::TStream& stream) {
+    Extensions.SaveToStream(stream);
+    if (Empty()) return;
+    PrepareFlags();
+    const uint8_t d[10] = {Separator,       uint8_t(left_),  uint8_t(left_ >> 8),   uint8_t(top_),
+                           uint8_t(top_ >> 8), uint8_t(width_), uint8_t(width_ >> 8), uint8_t(height_),
+                           uint8_t(height_ >> 8), DescriptorFlags};
+    stream.WriteBuffer(d, 10);
+    ColorMap.SaveToStream(stream);
+    int bits;
+    int limit;
+    if (ColorMap.Count() > 0) {
+        bits = ColorMap.Depth();
+        limit = ColorMap.Count();
+    } else {
+        bits = Image != nullptr ? Image->Depth() : 0;
+        limit = 1 << bits;
+    }
+    auto encoder = CreateEncoder(Image != nullptr ? int(Image->Coder) : int(gcLZW));
+    encoder->Encode(stream, bits, width_, height_, Interlaced(), Pixels.data(), limit);
+}
+
+// ---- trailer ----
+
+const TGIFItemClass TGIFTrailer::Class{"TGIFTrailer",
+                                       [](TGIFImage* image) -> TGIFItem* { return new TGIFTrailer(image); }};
+
+void TGIFTrailer::SaveToStream(platform::TStream& stream) { stream.WriteByte(0x3B); }
+
+// ---- text sub-blocks ----
+
+void WriteTextBlocks(platform::TStream& stream, const std::vector<std::string>& lines) {
+    uint8_t block[256];
+    for (const std::string& line : lines) {
+        size_t pos = 0;
+        while (pos < line.size()) {
+            const size_t n = std::min<size_t>(255, line.size() - pos);
+            block[0] = static_cast<uint8_t>(n);
+            std::copy_n(line.data() + pos, n, block + 1);
+            stream.WriteBuffer(block, static_cast<int64_t>(n) + 1);
+            pos += n;
+        }
+    }
+    stream.WriteByte(0);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,167 @@
+#pragma once
+// The item tree of a GIF image: items, item lists, the header, frames and the trailer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/color_map.h"
+#include "gif/gif_object.h"
+#include "platform/streams.h"
+
+namespace tabulon {
+
+class TGIFImage;
+class TGIFItem;
+class TGIFSubImage;
+class TGIFExtension;
+
+// Version codes: what an item needs to be written.
+enum : int { gvNone = 0, gv87a = 1, gv89a = 2 };
+
+// A class reference for items: creates an instance for an image.
+struct TGIFItemClass {
+    const char* Name;
+    TGIFItem* (*Create)(TGIFImage* image);
+};
+
+class TGIFItem : public TGIFObject {
+public:
+    explicit TGIFItem(TGIFImage* image) : Image(image) {}
+    ~TGIFItem() override = default;
+
+    TGIFImage* Image;  // not owned
+
+    virtual int RequiredVersion() const { return gv87a; }
+    virtual void Warn(int severity, const std::string& message);
+    virtual void SaveToStream(platform::TStream& stream) = 0;
+    virtual void LoadFromStream(platform::TStream& stream) = 0;
+    virtual void SaveToFile(const std::string& fileName);
+    virtual void LoadFromFile(const std::string& fileName);
+};
+
+// An ordered list that owns its items; an item freed on its own unlinks itself.
+class TGIFList : public TGIFObject {
+public:
+    explicit TGIFList(TGIFImage* image) : Image(image) {}
+    ~TGIFList() override { Clear(); }
+
+    TGIFImage* Image;
+    std::vector<TGIFItem*> Items;
+
+    virtual void Warn(int severity, const std::string& message);
+    virtual void SaveToStream(platform::TStream& stream);
+    virtual void LoadFromStream(platform::TStream& stream, TGIFObject* parent) = 0;
+
+    int Count() const { return static_cast<int>(Items.size()); }
+    int Add(TGIFItem* item);
+    // Unlinks and frees.
+    void Delete(int index);
+    // Frees every item, first to last.
+    void Clear();
+    // Unlinks without freeing.
+    void Remove(TGIFItem* item);
+};
+
+class TGIFImageList : public TGIFList {
+public:
+    using TGIFList::TGIFList;
+    TGIFSubImage* operator[](int i) const;
+    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(platform::TStream& stream, TGIFObject* parent) override;
+};
+
+class TGIFExtensionList : public TGIFList {
+public:
+    using TGIFList::TGIFList;
+    TGIFExtension* operator[](int i) const;
+    void LoadFromStream(platform::TStream& stream, TGIFObject* parent) override;
+};
+
+// The logical screen descriptor and the global colour table.
+class TGIFHeader : public TGIFItem {
+public:
+    explicit TGIFHeader(TGIFImage* image);
+    static const TGIFItemClass Class;
+
+    uint16_t LogicalWidth = 0;
+    uint16_t LogicalHeight = 0;
+    uint8_t ScreenFlags = 0;
+    uint8_t BackgroundIndex = 0;
+    uint8_t AspectRatio = 0;
+    TGIFGlobalColorMap ColorMap;
+
+    // Recomputes ScreenFlags from the global and all local tables.
+    void PrepareFlags();
+    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(platform::TStream& stream) override;
+};
+
+// One frame: descriptor, local table, extensions and pixel indices.
+class TGIFSubImage : public TGIFItem {
+public:
+    explicit TGIFSubImage(TGIFImage* image);
+    ~TGIFSubImage() override;
+    static const TGIFItemClass Class;
+
+    uint8_t Separator = 0x2C;
+    uint8_t DescriptorFlags = 0;
+    TGIFLocalColorMap ColorMap;
+    TGIFExtensionList Extensions;
+    // Width x Height colour indices, rows top to bottom; empty when the frame has none.
+    std::vector<uint8_t> Pixels;
+    // The first graphic control extension created for this frame (lives in Extensions).
+    TGIFExtension* GraphicControl = nullptr;
+    bool Transparent = false;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Stores the rectangle; a changed size gets a new zero-filled pixel buffer; grows the
+    // logical screen to hold the frame, warning when a non-empty screen was too small.
+    void SetFrameRect(int left, int top, int width, int height);
+    bool Interlaced() const { return (DescriptorFlags & 0x40) != 0; }
+    void SetInterlaced(bool value);
+
+    // Drops extensions, local table, pixels, size and transparency.
+    void Clear();
+    bool Empty() const { return Pixels.empty() || width_ == 0 || height_ == 0; }
+    // The local table when it has entries, else the global one when it has, else the local one.
+    TGIFColorMap& EffectiveColorMap();
+
+    int RequiredVersion() const override;
+    // Recomputes DescriptorFlags from the local table.
+    void PrepareFlags();
+    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(platform::TStream& stream) override;
+    // Reads the minimum code size and the image data sub-blocks into Pixels.
+    void Decode(platform::TStream& stream);
+
+    // A load refuses frames beyond this many pixels in all (the sum over the frames it read).
+    static inline int64_t MaxLoadPixels = int64_t(1) << 30;
+
+private:
+    friend class TGIFImageList;
+    void AllocatePixels(uint8_t fill);
+    uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+class TGIFTrailer : public TGIFItem {
+public:
+    using TGIFItem::TGIFItem;
+    static const TGIFItemClass Class;
+    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(platform::TStream& stream) override;
+};
+
+// Exact reads of the reader: "Premature end of data" when bytes are missing.
+void ReadCheck(platform::TStream& stream, void* buffer, int64_t count);
+uint8_t ReadByteCheck(platform::TStream& stream);
+// One byte, or false at the end of the stream.
+bool ReadByteOrEnd(platform::TStream& stream, uint8_t& value);
+// Text sub-blocks: each string cut into pieces of at most 255 bytes, then a terminator.
+void WriteTextBlocks(platform::TStream& stream, const std::vector<std::string>& lines);
+std::vector<std::string> ReadTextBlocks(platform::TStream& stream);
+
+}  // namespace tabulon

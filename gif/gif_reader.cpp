@@ -1,0 +1,430 @@
+// Reading a GIF stream into the item tree: the lenient block parser and the pixel decoder.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "gif/extensions.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/gif_items.h"
+
+namespace tabulon {
+
+using platform::TSeekOrigin;
+using platform::TStream;
+
+// ---- read helpers ----
+
+void ReadCheck(TStream& stream, void* buffer, int64_t count) {
+    if (count > 0 && stream.Read(buffer, count) != count) throw GIFException(gifmsg::PrematureEnd);
+}
+
+uint8_t ReadByteCheck(TStream& stream) {
+    uint8_t b;
+    ReadCheck(stream, &b, 1);
+    return b;
+}
+
+bool ReadByteOrEnd(TStream& stream, uint8_t& value) { return stream.Read(&value, 1) == 1; }
+
+std::vector<std::string> ReadTextBlocks(TStream& stream) {
+    std::vector<std::string> lines;
+    uint8_t n;
+    while (ReadByteOrEnd(stream, n) && n != 0) {
+        std::string line(n, '\0');
+        ReadCheck(stream, line.data(), n);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+namespace {
+void StepBack(TStream& stream) { stream.Seek(-1, TSeekOrigin::soCurrent); }
+
+// Reads the next byte that is not 0x00; false at the end of the stream.
+bool ReadSkippingZeros(TStream& stream, uint8_t& b) {
+    do {
+        if (!ReadByteOrEnd(stream, b)) return false;
+    } while (b == 0);
+    return true;
+}
+}  // namespace
+
+// ---- image ----
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+    using platform::TProgressStage;
+    NotifyProgress(nullptr, TProgressStage::psStarting, 0, gifmsg::Loading);
+    try {
+        Clear();
+        LoadedPixels = 0;
+        const int64_t start = stream.Position();
+        try {
+            Header->LoadFromStream(stream);
+            Frames->LoadFromStream(stream, this);
+            TGIFTrailer trailer(this);
+            trailer.LoadFromStream(stream);
+        } catch (...) {
+            stream.SetPosition(start);
+            throw;
+        }
+    } catch (...) {
+        NotifyProgress(nullptr, TProgressStage::psEnding, 0, gifmsg::Loading);
+        throw;
+    }
+    NotifyProgress(nullptr, TProgressStage::psEnding, 100, gifmsg::Loading);
+}
+
+// ---- header ----
+
+void TGIFHeader::LoadFromStream(TStream& stream) {
+    const int64_t start = stream.Position();
+    auto isGif = [](const uint8_t* s) {
+        return (s[0] & 0xDF) == 'G' && (s[1] & 0xDF) == 'I' && (s[2] & 0xDF) == 'F';
+    };
+    uint8_t sig[6];
+    ReadCheck(stream, sig, 6);
+    if (!isGif(sig)) {
+        stream.SetPosition(start);
+        stream.Seek(4, TSeekOrigin::soCurrent);
+        ReadCheck(stream, sig, 6);
+        if (!isGif(sig)) throw GIFException(gifmsg::InvalidSignature);
+    }
+    uint8_t d[7];
+    ReadCheck(stream, d, 7);
+    LogicalWidth = static_cast<uint16_t>(d[0] | d[1] << 8);
+    LogicalHeight = static_cast<uint16_t>(d[2] | d[3] << 8);
+    ScreenFlags = d[4];
+    BackgroundIndex = d[5];
+    AspectRatio = d[6];
+    if (ScreenFlags & 0x80)
+        ColorMap.LoadFromStream(stream, 2 << (ScreenFlags & 7));
+    else
+        ColorMap.Clear();
+}
+
+// ---- frame list ----
+
+void TGIFImageList::LoadFromStream(TStream& stream, TGIFObject* parent) {
+    auto* image = static_cast<TGIFImage*>(parent);
+    uint8_t b;
+    if (!ReadSkippingZeros(stream, b)) return;
+    while (b != 0x3B) {
+        StepBack(stream);
+        if (b != 0x21 && b != 0x2C) {
+            Warn(1, gifmsg::UnknownBlockType);
+            return;
+        }
+        TGIFItem* frame = TGIFSubImage::Class.Create(image);
+        try {
+            frame->LoadFromStream(stream);
+        } catch (...) {
+            delete frame;
+            throw;
+        }
+        Add(frame);
+        if (image != nullptr)
+            image->NotifyProgress(this, platform::TProgressStage::psRunning,
+                                  ProgressPercent(stream.Position(), stream.Size()), gifmsg::Loading);
+        if (!ReadSkippingZeros(stream, b)) return;
+    }
+    StepBack(stream);
+}
+
+// ---- trailer ----
+
+void TGIFTrailer::LoadFromStream(TStream& stream) {
+    uint8_t b;
+    if (ReadByteOrEnd(stream, b) && b != 0x3B) Warn(1, gifmsg::InvalidTrailer);
+}
+
+// ---- extensions ----
+
+void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFObject* parent) {
+    auto* frame = static_cast<TGIFSubImage*>(parent);
+    uint8_t b;
+    if (!ReadByteOrEnd(stream, b)) return;
+    while (b != 0x2C && b != 0x3B) {
+        if (b != 0x21) {
+            Warn(1, gifmsg::InvalidExtensionIntroducer);
+            break;
+        }
+        const int64_t here = stream.Position();
+        uint8_t label;
+        const TGIFExtensionClass* cls = nullptr;
+        if (ReadByteOrEnd(stream, label)) {
+            cls = ExtensionList().Find(label);
+            while (cls != nullptr) {
+                const TGIFExtensionClass* next = cls->ResolveClass(cls, stream);
+                if (next == cls) break;
+                cls = next;
+            }
+        }
+        stream.SetPosition(here);
+        if (cls == nullptr) throw GIFException(gifmsg::UnknownExtension);
+        StepBack(stream);
+        TGIFExtension* extension = cls->Create(frame);
+        try {
+            extension->LoadFromStream(stream);
+        } catch (...) {
+            delete extension;
+            throw;
+        }
+        Add(extension);
+        if (!ReadByteOrEnd(stream, b)) return;
+    }
+    StepBack(stream);
+}
+
+// ---- frame ----
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+    Clear();
+    Extensions.LoadFromStream(stream, this);
+    uint8_t b;
+    if (!ReadByteOrEnd(stream, b)) return;
+    StepBack(stream);
+    if (b == 0x3B || b == 0x00) return;
+    uint8_t d[10];
+    ReadCheck(stream, d, 10);
+    Separator = d[0];
+    left_ = static_cast<uint16_t>(d[1] | d[2] << 8);
+    top_ = static_cast<uint16_t>(d[3] | d[4] << 8);
+    width_ = static_cast<uint16_t>(d[5] | d[6] << 8);
+    height_ = static_cast<uint16_t>(d[7] | d[8] << 8);
+    DescriptorFlags = d[9];
+    if (width_ == 0 || height_ == 0) {
+        if (Image != nullptr) {
+            height_ = Image->Header->LogicalHeight;
+            width_ = Image->Header->LogicalWidth;
+        }
+        Warn(1, gifmsg::ExceedsScreen);
+    }
+    if (DescriptorFlags & 0x80) ColorMap.LoadFromStream(stream, 2 << (DescriptorFlags & 7));
+    Decode(stream);
+}
+
+void TGIFSubImage::AllocatePixels(uint8_t fill) {
+    const int64_t n = int64_t(width_) * height_;
+    int64_t* loaded = Image != nullptr ? &Image->LoadedPixels : nullptr;
+    if (loaded != nullptr && *loaded + n > MaxLoadPixels) throw GIFException(gifmsg::FrameTooLarge);
+    try {
+        Pixels.assign(static_cast<size_t>(n), fill);
+    } catch (const std::bad_alloc&) {
+        throw GIFException(gifmsg::FrameTooLarge);
+    }
+    if (loaded != nullptr) *loaded += n;
+}
+
+// ---- pixel decoder ----
+
+namespace {
+
+class TGIFDecoder {
+public:
+    TGIFDecoder(TStream& stream, TGIFSubImage& frame) : stream_(stream), frame_(frame) {}
+
+    void Start(int minCodeSize) {
+        SetCodeSize = minCodeSize;
+        CodeSize = SetCodeSize + 1;
+        ClearCode = 1 << SetCodeSize;
+        EndCode = ClearCode + 1;
+        CodeLimit = 2 * ClearCode;
+        NextFree = ClearCode + 2;
+        CurrentBit = 0;
+        LastBit = 0;
+        LastByte = 2;
+        DataEnded = false;
+        ZeroBlockSeen = false;
+        ClearPending = true;
+        sp_ = 0;
+        std::memset(buffer_, 0, sizeof buffer_);
+    }
+
+    // Fills count pixels; false when a negative value ended the data first.
+    bool ReadPixels(uint8_t* out, int64_t count) {
+        while (count > 0) {
+            if (sp_ > 0) {
+                const int64_t n = std::min<int64_t>(sp_, count);
+                for (int64_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(stack_[--sp_]);
+                out += n;
+                count -= n;
+                continue;
+            }
+            const int v = DecodeCode();
+            if (v < 0) return false;
+            *out++ = static_cast<uint8_t>(v);
+            --count;
+        }
+        return true;
+    }
+
+    int ReadPixel() {
+        if (sp_ > 0) return stack_[--sp_];
+        return DecodeCode();
+    }
+
+private:
+    static constexpr int kMaxChain = 4096;
+
+    void Push(int v) { stack_[sp_++] = static_cast<uint16_t>(v); }
+
+    int DecodeCode() {
+        int code = GetCode();
+        if (code < 0) return code;
+        if (code == ClearCode) {
+            for (int i = 0; i < ClearCode; ++i) {
+                Prefix[i] = 0;
+                Suffix[i] = static_cast<uint16_t>(i);
+            }
+            std::memset(Prefix + ClearCode, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode));
+            std::memset(Suffix + ClearCode, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode));
+            CodeSize = SetCodeSize + 1;
+            CodeLimit = 2 * ClearCode;
+            NextFree = ClearCode + 2;
+            sp_ = 0;
+            do {
+                code = GetCode();
+            } while (code == ClearCode);
+            FirstCode = code;
+            OldCode = code;
+            return code;
+        }
+        if (code == EndCode) {
+            if (!ZeroBlockSeen) SkipSubBlocks();
+            ended_ = true;
+            return -2;
+        }
+        const int inCode = code;
+        if (code >= NextFree) {
+            if (OldCode < 0) return OldCode;
+            Push(FirstCode);
+            code = OldCode;
+        }
+        // A valid chain is shorter than the table; a longer one can only be a cycle.
+        int chain = 0;
+        while (code >= ClearCode) {
+            Push(Suffix[code]);
+            if (Prefix[code] == code || ++chain > kMaxChain) throw GIFException(gifmsg::CircularEntry);
+            code = Prefix[code];
+        }
+        FirstCode = Suffix[code];
+        Push(FirstCode);
+        if (NextFree <= 4095) {
+            Prefix[NextFree] = static_cast<uint16_t>(OldCode);
+            Suffix[NextFree] = static_cast<uint16_t>(FirstCode);
+            ++NextFree;
+            if (NextFree >= CodeLimit && CodeLimit <= 4095) {
+                CodeLimit *= 2;
+                ++CodeSize;
+            }
+        }
+        OldCode = inCode;
+        return stack_[--sp_];
+    }
+
+    void SkipSubBlocks() {
+        uint8_t n;
+        uint8_t skip[256];
+        while (ReadByteOrEnd(stream_, n) && n != 0) {
+            if (stream_.Read(skip, n) < n) return;
+        }
+    }
+
+    int GetCode() {
+        if (ClearPending) {
+            ClearPending = false;
+            return ClearCode;
+        }
+        // Once the end code has been handled the data is over: nothing more is read.
+        if (ended_) return -2;
+        while (CurrentBit + CodeSize > LastBit) {
+            if (DataEnded) {
+                if (CurrentBit >= LastBit) frame_.Warn(1, gifmsg::BitBufferUnderrun);
+                return -1;
+            }
+            // Keep the last two bytes (they hold the bits not read yet), then append a sub-block.
+            buffer_[0] = buffer_[LastByte - 2];
+            buffer_[1] = buffer_[LastByte - 1];
+            uint8_t length;
+            if (!ReadByteOrEnd(stream_, length)) return -1;
+            int n = 0;
+            if (length == 0) {
+                ZeroBlockSeen = true;
+                DataEnded = true;
+            } else {
+                n = static_cast<int>(stream_.Read(buffer_ + 2, length));
+                if (n < length) frame_.Warn(1, gifmsg::PrematureEnd);
+            }
+            LastByte = 2 + n;
+            CurrentBit = CurrentBit - LastBit + 16;
+            LastBit = LastByte * 8;
+        }
+        const int byte = CurrentBit >> 3;
+        const uint32_t raw = uint32_t(buffer_[byte]) | uint32_t(buffer_[byte + 1]) << 8 | uint32_t(buffer_[byte + 2]) << 16;
+        const int code = static_cast<int>((raw >> (CurrentBit & 7)) & ((1u << CodeSize) - 1));
+        CurrentBit += CodeSize;
+        return code;
+    }
+
+    TStream& stream_;
+    TGIFSubImage& frame_;
+
+    int SetCodeSize = 0, CodeSize = 0, ClearCode = 0, EndCode = 0, NextFree = 0, CodeLimit = 0;
+    uint16_t Prefix[4096];
+    uint16_t Suffix[4096];
+    int FirstCode = 0, OldCode = 0;
+    uint16_t stack_[4096 + kMaxChain + 8];
+    int sp_ = 0;
+
+    uint8_t buffer_[2 + 255 + 3];
+    int CurrentBit = 0, LastBit = 0, LastByte = 2;
+    bool DataEnded = false, ZeroBlockSeen = false, ClearPending = true;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void TGIFSubImage::Decode(TStream& stream) {
+    uint8_t fill = 0;
+    if (Transparent && GraphicControl != nullptr)
+        fill = static_cast<TGIFGraphicControlExtension*>(GraphicControl)->TransparentIndex;
+    AllocatePixels(fill);
+    uint8_t minCodeSize;
+    if (!ReadByteOrEnd(stream, minCodeSize)) return;
+    // Codes are at most 12 bits wide, so a larger minimum code size cannot be valid.
+    if (minCodeSize > 11) throw GIFException(gifmsg::InvalidData);
+    auto decoder = std::make_unique<TGIFDecoder>(stream, *this);
+    decoder->Start(minCodeSize);
+    const int64_t w = width_;
+    const int h = height_;
+    struct Finish {
+        TGIFDecoder& d;
+        ~Finish() {
+            try {
+                d.ReadPixel();
+            } catch (...) {
+            }
+        }
+    };
+    {
+        Finish finish{*decoder};
+        if (!Interlaced()) {
+            decoder->ReadPixels(Pixels.data(), w * h);
+        } else {
+            int row = 0, pass = 0, step = 8;
+            for (int i = 0; i < h; ++i) {
+                if (!decoder->ReadPixels(Pixels.data() + row * w, w)) break;
+                row += step;
+                while (row >= h) {
+                    if (pass > 0) step /= 2;
+                    ++pass;
+                    row = step / 2;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace tabulon

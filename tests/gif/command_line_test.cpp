@@ -1,0 +1,172 @@
+// tabulon's headless GIF modes, run as a program.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "gif/extensions.h"
+#include "gif/gif_encoder.h"
+#include "gif/gif_image.h"
+#include "gif_test_util.h"
+
+using namespace tabulon;
+using gif_test::Bytes;
+
+namespace {
+
+struct ProgramRun {
+    int Status;
+    std::string Out, Err;
+};
+
+ProgramRun Tabulon(const QStringList& args) {
+    QProcess p;
+    p.start(TABULON_BINARY, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+// Lines of stderr that are not the toolkit's own notes.
+std::vector<std::string> OurLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t nl = text.find('\n', pos);
+        const std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (line.rfind("tabulon: ", 0) == 0 || line.rfind("warning ", 0) == 0) lines.push_back(line);
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+void WriteFile(const QString& path, const Bytes& b) { platform::WriteFileAtomically(path.toStdString(), b.data(), int64_t(b.size())); }
+
+Bytes SampleGif() {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 2);
+    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 3, 2);
+    auto* loop = new TGIFAppExtNSLoop(f);
+    loop->LoopCount = 3;
+    f->Extensions.Add(loop);
+    auto* gce = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(gce);
+    gce->SetDelay(7);
+    gce->SetDisposal(2);
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(1);
+    f->Pixels = {0, 1, 0, 1, 1, 0};
+    TGIFSubImage* g = gif_test::AddFrame(image, 1, 1, 2, 1);
+    gif_test::SetColors(g->ColorMap, 4);
+    g->Pixels = {3, 2};
+    auto* c = new TGIFCommentExtension(g);
+    c->Lines = {"x"};
+    g->Extensions.Add(c);
+    return gif_test::Save(image);
+}
+
+// One frame over a 2-entry global table whose 2-bit data holds index 3: it loads, but cannot be
+// written back.
+Bytes GifWithIndexBeyondTable() {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 2);
+    gif_test::AddFrame(image, 0, 0, 3, 2);
+    Bytes b = gif_test::Save(image);
+    b.resize(13 + 6 + 10);
+    platform::TMemoryStream s;
+    const Bytes pixels(6, 3);
+    CreateEncoder(0)->Encode(s, 2, 3, 2, false, pixels.data(), 4);
+    b.insert(b.end(), s.Bytes().begin(), s.Bytes().end());
+    b.push_back(0x3B);
+    return b;
+}
+
+}  // namespace
+
+TEST(TabulonCommandLine, InfoListsItemsInStreamOrder) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif");
+    Bytes b = SampleGif();
+    b.back() = 0x00;  // trailer replaced: a stray zero, then the stream ends
+    b.push_back(0x99);
+    WriteFile(in, b);
+    const ProgramRun r = Tabulon({"--info", in});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out,
+              "version 89a\n"
+              "screen 3 2\n"
+              "global-colors 2\n"
+              "loop count 3\n"
+              "graphic-control disposal 2 delay 7 transparent 1 index 1\n"
+              "frame 0 left 0 top 0 width 3 height 2 local-colors 0 interlaced 0\n"
+              "comment\n"
+              "frame 1 left 1 top 1 width 2 height 1 local-colors 4 interlaced 0\n");
+    EXPECT_EQ(OurLines(r.Err), (std::vector<std::string>{"warning Unknown GIF block type", "warning Invalid Image trailer"}));
+}
+
+TEST(TabulonCommandLine, LoadErrors) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("bad.gif");
+    WriteFile(in, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'g', 'i', 'f', '!', '!', '!', '!', '!'});
+    const struct {
+        QStringList args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--info", in}, 1, "tabulon: Invalid GIF signature"},
+        {{"--info", dir.filePath("missing.gif")}, 1, "tabulon: Cannot open file " + dir.filePath("missing.gif").toStdString()},
+        {{"--optimize", dir.filePath("o.gif"), in}, 1, "tabulon: Invalid GIF signature"},
+        {{"--optimize", dir.filePath("o.gif"), in, "--merge"}, 2, "tabulon: --merge is not yet supported"},
+        {{"--optimize", dir.filePath("o.gif"), in, "--coder", "zip"}, 2,
+         "tabulon: unknown coder 'zip' (see tabulon --help)"},
+        {{"--frobnicate"}, 2, "tabulon: unknown option '--frobnicate' (see tabulon --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProgramRun r = Tabulon(c.args);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{c.err});
+        EXPECT_EQ(r.Out, "");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.gif")));
+}
+
+TEST(TabulonCommandLine, HelpAndVersion) {
+    const ProgramRun help = Tabulon({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--optimize OUT.gif IN.gif"), std::string::npos);
+    const ProgramRun version = Tabulon({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("tabulon ", 0), 0u);
+}
+
+TEST(TabulonCommandLine, OptimizeWritesTheFramesAgain) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif"), out = dir.filePath("out.gif");
+    const Bytes original = SampleGif();
+    WriteFile(in, original);
+    for (const char* coder : {"lzw", "rle"}) {
+        SCOPED_TRACE(coder);
+        const ProgramRun r = Tabulon({"--optimize", out, in, "--coder", coder});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const auto got = gif_test::DecodeWithGiflib(platform::ReadFileBytes(out.toStdString()));
+        const auto expected = gif_test::DecodeWithGiflib(original);
+        ASSERT_TRUE(got.Ok);
+        ASSERT_EQ(got.Frames.size(), 2u);
+        EXPECT_EQ(got.Frames[0].Pixels, expected.Frames[0].Pixels);
+        EXPECT_EQ(got.Frames[1].Pixels, expected.Frames[1].Pixels);
+    }
+}
+
+TEST(TabulonCommandLine, FailedSaveKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif"), out = dir.filePath("out.gif");
+    WriteFile(in, GifWithIndexBeyondTable());
+    const Bytes old = {'o', 'l', 'd'};
+    WriteFile(out, old);
+    const ProgramRun r = Tabulon({"--optimize", out, in});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{"tabulon: Color not in color table"});
+    EXPECT_EQ(platform::ReadFileBytes(out.toStdString()), old);
+}

@@ -1,0 +1,172 @@
+#pragma once
+// Helpers of the GIF codec tests: building images in code, decoding with giflib as an oracle,
+// and a small standard LZW code reader that records the code widths it sees.
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gif/extensions.h"
+#include "gif/gif_image.h"
+#include "platform/streams.h"
+
+namespace gif_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Save(tabulon::TGIFImage& image) {
+    platform::TMemoryStream s;
+    image.SaveToStream(s);
+    return s.Bytes();
+}
+
+inline tabulon::TGIFSubImage* AddFrame(tabulon::TGIFImage& image, int left, int top, int width, int height) {
+    auto* frame = new tabulon::TGIFSubImage(&image);
+    image.Frames->Add(frame);
+    frame->SetFrameRect(left, top, width, height);
+    return frame;
+}
+
+inline void SetColors(tabulon::TGIFColorMap& map, int count) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(count) * 3);
+    for (int i = 0; i < count; ++i) {
+        rgb[size_t(i) * 3] = uint8_t(i);
+        rgb[size_t(i) * 3 + 1] = uint8_t(255 - i);
+        rgb[size_t(i) * 3 + 2] = uint8_t(i * 7);
+    }
+    map.LoadFromRGBTriples(rgb.data(), count);
+}
+
+inline Bytes RandomPixels(size_t n, int colors, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes p(n);
+    for (auto& v : p) v = uint8_t(rng() % unsigned(colors));
+    return p;
+}
+
+struct DecodedFrame {
+    int Left, Top, Width, Height;
+    bool Interlaced;
+    Bytes Pixels;  // in row order (giflib de-interlaces)
+};
+
+struct Decoded {
+    bool Ok = false;
+    int Error = 0;
+    int Width = 0, Height = 0;
+    std::vector<DecodedFrame> Frames;
+};
+
+inline Decoded DecodeWithGiflib(const Bytes& data) {
+    struct Src {
+        const Bytes* d;
+        size_t pos;
+    } src{&data, 0};
+    auto read = [](GifFileType* f, GifByteType* buf, int n) -> int {
+        auto* s = static_cast<Src*>(f->UserData);
+        const size_t k = std::min(size_t(n), s->d->size() - s->pos);
+        std::memcpy(buf, s->d->data() + s->pos, k);
+        s->pos += k;
+        return int(k);
+    };
+    Decoded out;
+    int err = 0;
+    GifFileType* gif = DGifOpen(&src, read, &err);
+    if (gif == nullptr) {
+        out.Error = err;
+        return out;
+    }
+    if (DGifSlurp(gif) == GIF_OK) {
+        out.Ok = true;
+        out.Width = gif->SWidth;
+        out.Height = gif->SHeight;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& si = gif->SavedImages[i];
+            DecodedFrame f{si.ImageDesc.Left, si.ImageDesc.Top, si.ImageDesc.Width, si.ImageDesc.Height,
+                           si.ImageDesc.Interlace, {}};
+            f.Pixels.assign(si.RasterBits, si.RasterBits + size_t(f.Width) * size_t(f.Height));
+            out.Frames.push_back(std::move(f));
+        }
+    } else {
+        out.Error = gif->Error;
+    }
+    DGifCloseFile(gif, &err);
+    return out;
+}
+
+// Image data of one frame (minimum code size, sub-blocks, terminator) read as LZW codes with the
+// standard decoder's width rules.
+struct CodeTrace {
+    int MinCodeSize = 0;
+    std::vector<int> Codes;
+    std::vector<int> Widths;
+    std::vector<int> NextFreeAt;  // the decoder's next free entry when each code arrived
+    Bytes Pixels;
+    std::vector<int> SubBlockSizes;
+    bool Terminated = false;
+};
+
+inline CodeTrace TraceCodes(const uint8_t* p, size_t size) {
+    CodeTrace t;
+    size_t pos = 0;
+    t.MinCodeSize = p[pos++];
+    Bytes data;
+    while (pos < size) {
+        const int n = p[pos++];
+        if (n == 0) {
+            t.Terminated = true;
+            break;
+        }
+        t.SubBlockSizes.push_back(n);
+        data.insert(data.end(), p + pos, p + std::min(size, pos + size_t(n)));
+        pos += size_t(n);
+    }
+    const int clear = 1 << t.MinCodeSize, end = clear + 1;
+    int width = t.MinCodeSize + 1, next = clear + 2;
+    std::vector<Bytes> table(4096);
+    auto reset = [&] {
+        for (int i = 0; i < 4096; ++i) table[size_t(i)] = i < clear ? Bytes{uint8_t(i)} : Bytes{};
+        width = t.MinCodeSize + 1;
+        next = clear + 2;
+    };
+    reset();
+    size_t bit = 0;
+    int prev = -1;
+    while (bit + size_t(width) <= data.size() * 8) {
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            if (data[bit / 8] & (1 << (bit % 8))) code |= 1 << i;
+        t.Codes.push_back(code);
+        t.Widths.push_back(width);
+        t.NextFreeAt.push_back(next);
+        if (code == clear) {
+            reset();
+            prev = -1;
+            continue;
+        }
+        if (code == end) break;
+        Bytes entry;
+        if (code < next && !table[size_t(code)].empty()) {
+            entry = table[size_t(code)];
+        } else if (prev >= 0) {
+            entry = table[size_t(prev)];
+            entry.push_back(table[size_t(prev)][0]);
+        } else {
+            break;  // invalid
+        }
+        t.Pixels.insert(t.Pixels.end(), entry.begin(), entry.end());
+        if (prev >= 0 && next < 4096) {
+            Bytes e = table[size_t(prev)];
+            e.push_back(entry[0]);
+            table[size_t(next++)] = std::move(e);
+            if (next == (1 << width) && width < 12) ++width;
+        }
+        prev = code;
+    }
+    return t;
+}
+
+}  // namespace gif_test

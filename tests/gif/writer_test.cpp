@@ -1,0 +1,343 @@
+// The writer: exact bytes of every block, versions, flags, table padding, progress and warnings.
+#include <gtest/gtest.h>
+
+#include "gif/extensions.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/gif_writer.h"
+#include "gif_test_util.h"
+
+using namespace tabulon;
+using gif_test::Bytes;
+
+namespace {
+
+Bytes SaveExtension(TGIFExtension& ext) {
+    platform::TMemoryStream s;
+    ext.SaveToStream(s);
+    return s.Bytes();
+}
+
+Bytes Slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + long(from), b.begin() + long(from + n)); }
+
+}  // namespace
+
+TEST(GifWriter, OnePixelFrameIsExact) {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 2);
+    gif_test::AddFrame(image, 0, 0, 1, 1);
+    const Bytes b = gif_test::Save(image);
+    const Bytes expected = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                            0,   255, 0,   1,   254, 7,                     // two table entries
+                            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                // descriptor
+                            0x02, 0x02, 0x44, 0x01, 0x00,                   // image data
+                            0x3B};
+    EXPECT_EQ(b, expected);
+}
+
+TEST(GifWriter, ImageWithoutFramesWritesNothing) {
+    TGIFImage image;
+    platform::TMemoryStream s;
+    std::vector<std::pair<int, std::string>> progress;
+    image.OnProgress = [&](platform::TProgressStage st, int pct, bool, const platform::TRect&, const std::string& m) {
+        progress.emplace_back(int(st) * 1000 + pct, m);
+    };
+    try {
+        image.SaveToStream(s);
+        FAIL() << "no exception";
+    } catch (const GIFException& e) {
+        EXPECT_EQ(e.Message(), "Unsupported GIF version");
+    }
+    EXPECT_EQ(s.Size(), 0);
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0], std::make_pair(0, std::string("Saving...")));
+    EXPECT_EQ(progress[1], std::make_pair(2000, std::string("Saving...")));  // ending, 0 %
+}
+
+TEST(GifWriter, ProgressPerFrameEndsWithHundred) {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 4);
+    for (int i = 0; i < 3; ++i) gif_test::AddFrame(image, 0, 0, 2, 2);
+    std::vector<std::pair<platform::TProgressStage, int>> seen;
+    image.OnProgress = [&](platform::TProgressStage st, int pct, bool, const platform::TRect&, const std::string& m) {
+        EXPECT_EQ(m, "Saving...");
+        seen.emplace_back(st, pct);
+    };
+    gif_test::Save(image);
+    using S = platform::TProgressStage;
+    const std::vector<std::pair<S, int>> expected = {
+        {S::psStarting, 0}, {S::psRunning, 33}, {S::psRunning, 67}, {S::psRunning, 100}, {S::psEnding, 100}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(GifWriter, VersionFollowsExtensionsAndSortedTables) {
+    struct Case {
+        const char* name;
+        bool extension;
+        bool sortedLocal;
+        bool sortedGlobal;
+        const char* version;
+    } cases[] = {
+        {"plain", false, false, false, "GIF87a"},
+        {"extension", true, false, false, "GIF89a"},
+        {"sorted local", false, true, false, "GIF89a"},
+        {"sorted global only", false, false, true, "GIF87a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage image;
+        gif_test::SetColors(image.Header->ColorMap, 4);
+        image.Header->ColorMap.Sorted = c.sortedGlobal;
+        gif_test::AddFrame(image, 0, 0, 2, 2);
+        TGIFSubImage* second = gif_test::AddFrame(image, 0, 0, 2, 2);
+        if (c.extension) second->Extensions.Add(new TGIFCommentExtension(second));
+        if (c.sortedLocal) {
+            gif_test::SetColors(second->ColorMap, 4);
+            second->ColorMap.Sorted = true;
+        }
+        const Bytes b = gif_test::Save(image);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 6), c.version);
+        EXPECT_EQ((b[10] & 0x08) != 0, c.sortedGlobal);
+    }
+}
+
+TEST(GifWriter, ColorTablesArePaddedToPowersOfTwo) {
+    const struct {
+        int colors;
+        int written;
+    } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {16, 16}, {17, 32}, {129, 256}, {256, 256}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.colors);
+        TGIFImage image;
+        gif_test::SetColors(image.Header->ColorMap, c.colors);
+        gif_test::AddFrame(image, 0, 0, 1, 1);
+        const Bytes b = gif_test::Save(image);
+        ASSERT_GT(b.size(), size_t(13 + c.written * 3));
+        for (int i = 0; i < c.colors; ++i) EXPECT_EQ(b[size_t(13 + i * 3)], uint8_t(i));
+        for (int i = c.colors * 3; i < c.written * 3; ++i) EXPECT_EQ(b[size_t(13 + i)], 0) << i;
+        EXPECT_EQ(b[size_t(13 + c.written * 3)], 0x2C);
+        EXPECT_EQ(b[10] & 7, image.Header->ColorMap.Depth() - 1);
+    }
+}
+
+TEST(GifWriter, ScreenFlags) {
+    const struct {
+        const char* name;
+        int global;
+        int local;
+        int flags;
+        int globalEntriesWritten;
+    } cases[] = {
+        {"no table anywhere", 0, 0, 0x77, 0},
+        {"256-colour locals only", 0, 256, 0x77, 0},
+        {"16 global, 256 local", 16, 256, 0x80 | 0x70 | 3, 16},
+        {"4 global only", 4, 0, 0x80 | 0x10 | 1, 4},
+        {"2 local only", 0, 2, 0x00, 0},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage image;
+        if (c.global) gif_test::SetColors(image.Header->ColorMap, c.global);
+        TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+        if (c.local) gif_test::SetColors(f->ColorMap, c.local);
+        const Bytes b = gif_test::Save(image);
+        EXPECT_EQ(b[10], c.flags);
+        EXPECT_EQ(image.Header->ScreenFlags, c.flags);
+        EXPECT_EQ(b[size_t(13 + c.globalEntriesWritten * 3)], 0x2C);
+    }
+}
+
+TEST(GifWriter, DescriptorFlagsAndInterlace) {
+    // A frame with its own table is written non-interlaced; one without keeps the bit and its order.
+    for (bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        TGIFImage image;
+        gif_test::SetColors(image.Header->ColorMap, 4);
+        TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 3);
+        if (local) gif_test::SetColors(f->ColorMap, 4);
+        f->DescriptorFlags = 0x40 | 0x18 | 0x07;  // interlaced, reserved bits, stale size
+        f->Pixels = {0, 1, 2};
+        const Bytes b = gif_test::Save(image);
+        const size_t d = 13 + 12;
+        ASSERT_EQ(b[d], 0x2C);
+        EXPECT_EQ(b[d + 9], local ? 0x81 : 0x58);
+        EXPECT_EQ(f->Interlaced(), !local);
+        const size_t data = d + 10 + (local ? 12 : 0);
+        const auto trace = gif_test::TraceCodes(b.data() + data, b.size() - data);
+        const Bytes order = local ? Bytes{0, 1, 2} : Bytes{0, 2, 1};
+        EXPECT_EQ(trace.Pixels, order);
+    }
+}
+
+TEST(GifWriter, EmptyFrameWritesOnlyExtensions) {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 2);
+    gif_test::AddFrame(image, 0, 0, 1, 1);
+    auto* empty = new TGIFSubImage(&image);
+    image.Frames->Add(empty);
+    empty->Extensions.Add(new TGIFCommentExtension(empty));
+    const Bytes b = gif_test::Save(image);
+    const Bytes tail = {0x02, 0x02, 0x44, 0x01, 0x00, 0x21, 0xFE, 0x00, 0x3B};
+    EXPECT_EQ(Bytes(b.end() - long(tail.size()), b.end()), tail);
+}
+
+TEST(GifWriter, RenderedImageStartsWithLoopAndControlBlocks) {
+    TGIFImage image;
+    gif_test::SetColors(image.Header->ColorMap, 2);
+    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    auto* loop = new TGIFAppExtNSLoop(f);
+    f->Extensions.Add(loop);
+    auto* gce = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(gce);
+    gce->SetDelay(0x1234);
+    gce->SetDisposal(2);
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(1);
+    const Bytes b = gif_test::Save(image);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 6), "GIF89a");
+    const Bytes loopBytes = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                             '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(Slice(b, 19, 19), loopBytes);
+    const Bytes gceBytes = {0x21, 0xF9, 0x04, 0x09, 0x34, 0x12, 0x01, 0x00};
+    EXPECT_EQ(Slice(b, 38, 8), gceBytes);
+    EXPECT_EQ(f->GraphicControl, gce);
+    EXPECT_TRUE(f->Transparent);
+}
+
+TEST(GifWriter, LoopBlockWithBufferSize) {
+    TGIFImage image;
+    TGIFSubImage f(&image);
+    TGIFAppExtNSLoop loop(&f);
+    loop.LoopCount = 0x0102;
+    EXPECT_EQ(SaveExtension(loop).size(), 19u);
+    loop.BufferSize = 0x0A0B0C0D;
+    const Bytes b = SaveExtension(loop);
+    const Bytes tail = {0x03, 0x01, 0x02, 0x01, 0x05, 0x02, 0x0D, 0x0C, 0x0B, 0x0A, 0x00};
+    EXPECT_EQ(Slice(b, 14, tail.size()), tail);
+    EXPECT_EQ(b.size(), 25u);
+}
+
+TEST(GifWriter, TextSubBlocks) {
+    TGIFImage image;
+    TGIFSubImage f(&image);
+    TGIFCommentExtension comment(&f);
+    EXPECT_EQ(SaveExtension(comment), (Bytes{0x21, 0xFE, 0x00}));
+    comment.Lines = {std::string(300, 'x'), "", "ab"};
+    const Bytes b = SaveExtension(comment);
+    ASSERT_EQ(b.size(), 2u + 1 + 255 + 1 + 45 + 1 + 2 + 1);
+    EXPECT_EQ(b[2], 255);
+    EXPECT_EQ(b[258], 45);
+    EXPECT_EQ(Slice(b, 304, 4), (Bytes{2, 'a', 'b', 0}));
+
+    TGIFTextExtension text(&f);
+    text.GridLeft = 0x0201;
+    text.GridTop = 3;
+    text.GridWidth = 4;
+    text.GridHeight = 5;
+    text.CellWidth = 6;
+    text.CellHeight = 7;
+    text.ForegroundIndex = 8;
+    text.BackgroundIndex = 9;
+    text.Lines = {"hi"};
+    EXPECT_EQ(SaveExtension(text),
+              (Bytes{0x21, 0x01, 12, 1, 2, 3, 0, 4, 0, 5, 0, 6, 7, 8, 9, 2, 'h', 'i', 0}));
+}
+
+TEST(GifWriter, UnknownApplicationBlocks) {
+    TGIFImage image;
+    TGIFSubImage f(&image);
+    TGIFUnknownAppExtension app(&f);
+    app.SetIdentifier("ABCDEFGH", "123");
+    app.Blocks.push_back({{1, 2, 3}});
+    app.Blocks.push_back({{9}});
+    EXPECT_EQ(SaveExtension(app), (Bytes{0x21, 0xFF, 11, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', '3', 3, 1,
+                                         2, 3, 1, 9, 0}));
+}
+
+TEST(GifWriter, GraphicControlProperties) {
+    TGIFImage image;
+    std::vector<std::string> warnings;
+    image.OnGIFWarning = [&](TGIFObject*, int severity, const std::string& m) {
+        EXPECT_EQ(severity, 1);
+        warnings.push_back(m);
+    };
+    gif_test::SetColors(image.Header->ColorMap, 16);
+    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    auto* gce = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(gce);
+    gce->GCFlags = 0xE3;
+    gce->SetDisposal(9);  // (9 * 4) & 0x1C = 4
+    EXPECT_EQ(gce->GCFlags, 0xE7);
+    EXPECT_EQ(gce->Disposal(), 1);
+    EXPECT_TRUE(gce->UserInput());
+    gce->SetTransparentColorIndex(15);
+    EXPECT_EQ(gce->TransparentColorIndex(), 15);
+    EXPECT_TRUE(warnings.empty());
+    gce->SetTransparentColorIndex(200);
+    EXPECT_EQ(gce->TransparentColorIndex(), 0);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Invalid color index"});
+    // A local table takes precedence; no table at all stores any value.
+    gif_test::SetColors(f->ColorMap, 256);
+    gce->SetTransparentColorIndex(200);
+    EXPECT_EQ(gce->TransparentColorIndex(), 200);
+    TGIFImage bare;
+    TGIFSubImage g(&bare);
+    TGIFGraphicControlExtension free(&g);
+    free.SetTransparentColorIndex(255);
+    EXPECT_EQ(free.TransparentColorIndex(), 255);
+    free.SetTransparent(true);
+    EXPECT_TRUE(g.Transparent);
+}
+
+TEST(GifWriter, ItemsUnlinkThemselves) {
+    TGIFImage image;
+    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    auto* first = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(first);
+    auto* second = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(second);
+    EXPECT_EQ(f->GraphicControl, first);
+    first->SetTransparent(true);
+    delete first;
+    EXPECT_EQ(f->Extensions.Count(), 1);
+    EXPECT_EQ(f->GraphicControl, nullptr);
+    EXPECT_FALSE(f->Transparent);
+    TGIFSubImage* g = gif_test::AddFrame(image, 0, 0, 1, 1);
+    delete f;
+    ASSERT_EQ(image.Frames->Count(), 1);
+    EXPECT_EQ((*image.Frames)[0], g);
+    image.Frames->Delete(0);
+    EXPECT_TRUE(image.Empty());
+}
+
+TEST(GifWriter, FrameRectWarnings) {
+    TGIFImage image;
+    std::vector<std::string> warnings;
+    image.OnGIFWarning = [&](TGIFObject*, int, const std::string& m) { warnings.push_back(m); };
+    gif_test::AddFrame(image, 0, 0, 25, 25);
+    EXPECT_TRUE(warnings.empty());
+    gif_test::AddFrame(image, 10, 10, 20, 20);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Image width too small for contained frames",
+                                                   "Image height too small for contained frames",
+                                                   "Image exceeds Logical Screen size"}));
+    EXPECT_EQ(image.Width(), 30);
+    EXPECT_EQ(image.Height(), 30);
+}
+
+TEST(GifWriter, AdapterRefusesReadingAndSeeking) {
+    platform::TMemoryStream target;
+    TGIFWriter writer(target);
+    uint8_t b;
+    for (auto op : {0, 1, 2}) {
+        try {
+            if (op == 0) writer.Read(&b, 1);
+            if (op == 1) writer.Seek(0, platform::TSeekOrigin::soBeginning);
+            if (op == 2) writer.Position();
+            ADD_FAILURE() << op;
+        } catch (const GIFException& e) {
+            EXPECT_EQ(e.Message(), "Invalid stream operation");
+        }
+    }
+    TGIFStream plain(target);
+    EXPECT_THROW(plain.Write(&b, 1), GIFException);
+}
