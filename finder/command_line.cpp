@@ -111,8 +111,9 @@ int Preview(const std::vector<std::string>& args) {
     if (output.empty()) throw std::invalid_argument("--preview needs --output OUT.png");
     TForm1 form;
     form.ShowPreview(file);
-    const QImage image = form.Image1->Bitmap().ToImage();
-    if (!image.save(QString::fromStdString(output))) return Fail("cannot write " + output, 1);
+    // Light compression: the picture is small and the command should be quick.
+    const QImage image = form.Image1->Bitmap().ToImage().convertToFormat(QImage::Format_RGB888);
+    if (!image.save(QString::fromStdString(output), nullptr, 90)) return Fail("cannot write " + output, 1);
     if (!form.LastPreviewError.empty()) return Fail(file + ": " + form.LastPreviewError, 3);
     return 0;
 }

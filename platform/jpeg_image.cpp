@@ -73,6 +73,11 @@ bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, int targetW, int t
     else
         c.out_color_space = JCS_EXT_BGRX;  // also for grayscale
     c.dct_method = JDCT_ISLOW;
+    if (*scale < 8) {
+        // A reduced picture is only looked at small: favour speed.
+        c.dct_method = JDCT_IFAST;
+        c.do_fancy_upsampling = FALSE;
+    }
     jpeg_calc_output_dimensions(&c);
     return true;
 }
