@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ namespace fs = std::filesystem;
 class TempTree {
 public:
     TempTree() {
-        root_ = fs::temp_directory_path() / ("lumsift-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + std::to_string(counter_++));
+        // Test programs run in parallel: every tree gets a name of its own.
+        root_ = fs::temp_directory_path() / ("lumsift-test-" + std::to_string(std::random_device{}()) + "-" +
+                                             std::to_string(counter_++));
         fs::remove_all(root_);
         fs::create_directories(root_);
     }

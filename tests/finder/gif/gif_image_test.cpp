@@ -2,6 +2,8 @@
 // extension, frame selection, streaming, assignment and every failure.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -506,7 +508,8 @@ TEST(GifFormat, RegisteredForGifFilesWhateverTheCase) {
         if (f.Extension == "gif") found = f.Description == "Graphics Interchange Format";
     EXPECT_TRUE(found);
 
-    const auto path = std::filesystem::temp_directory_path() / "lumsift_gif_format_test.Gif";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumsift_gif_format_test_" + std::to_string(std::random_device{}()) + ".Gif");
     const auto gif = GifBuilder(5, 4, kFour).Pixels(5, 4, Ramp(20, 4), 2).Trailer().Data();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), std::streamsize(gif.size()));
     platform::TPicture picture;
