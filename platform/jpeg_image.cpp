@@ -183,7 +183,7 @@ void TJPEGImage::SaveToStream(TStream& stream) {
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
     if (!bitmap_ || bitmap_->Empty()) return;
-    StretchBlt(canvas.Bitmap(), rect, *bitmap_, Rect(0, 0, bitmap_->Width(), bitmap_->Height()), canvas.CopyMode);
+    bitmap_->Draw(canvas, rect);  // colour pictures shrink by dropping lines
 }
 
 void RegisterJpegFormat() {

@@ -163,6 +163,23 @@ TEST(JpegImage, ScaleTargetDecodesFewerPixelsButReportsFullSize) {
     EXPECT_EQ(canvas.Pixel(10, 65), clBlack);
 }
 
+// Shrinking a photo must drop lines, not AND them together: ANDing the
+// neighbouring lines of a smooth gradient gives dark streaks.
+TEST(JpegImage, ShrunkGradientKeepsItsColours) {
+    const std::vector<uint8_t> bytes = EncodeJpeg(64, 600, JCS_RGB, 3, [](int, int y, uint8_t* p) {
+        p[0] = uint8_t(y * 255 / 599), p[1] = uint8_t(y * 200 / 599), p[2] = uint8_t(255 - y * 255 / 599);
+    });
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(bytes.data(), bytes.size());
+    TBitmap canvas(64, 97, TPixelFormat::pf32bit);
+    canvas.Canvas().StretchDraw(Rect(0, 0, 64, 97), jpeg);
+    for (int y = 0; y < 97; ++y) {
+        const int source = (2 * y + 1) * 600 / (2 * 97);
+        const TColor expected = RGB(uint8_t(source * 255 / 599), uint8_t(source * 200 / 599), uint8_t(255 - source * 255 / 599));
+        EXPECT_TRUE(Near(canvas.Pixel(32, y), expected)) << "row " << y;
+    }
+}
+
 TEST(JpegImage, GrayscaleAndCmykComeOutAsRgb) {
     // Grayscale: a horizontal ramp.
     const std::vector<uint8_t> gray =
