@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/file_sizes.h"
 #include "platform/graphics.h"
 #include "platform/listing.h"
 #include "platform/picture.h"
@@ -127,7 +128,10 @@ public:
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
 
 private:
+    // Writes the sizes read so far into the result table's size column.
+    void CollectSizes();
     bool searching_ = false;
+    platform::TFileSizeFetcher sizes_;
 };
 
 // The preview's fit: the rectangle a w x h picture takes in a W x H preview.

@@ -55,7 +55,13 @@ void TForm1::Button2Click() {
     SearchSubdirectories = CheckBox1->isChecked();
     BuildMaskList();
     Fil1.Update();
-    SearchDirectory(true);
+    try {
+        SearchDirectory(true);
+    } catch (...) {
+        CollectSizes();  // the rows found so far stay complete
+        throw;
+    }
+    CollectSizes();
 
     ListBox1.ItemIndex = ListBox1.Count() > 0 ? 0 : -1;
     ListBox1Click();
@@ -73,13 +79,14 @@ void TForm1::SearchDirectory(bool isTop) {
     if (!StopRequested) {
         std::string d = Dir1->Directory();
         if (d.empty() || d.back() != '/') d += '/';
-        for (const std::string& f : Fil1.Items()) {
-            const std::string path = d + f;
-            ListBox1.Items.push_back(path);
+        const std::vector<std::string>& files = Fil1.Items();
+        // Sizes are read on the side and written in before anyone looks.
+        if (!files.empty()) sizes_.Request(d, files, Grid->RowCount() - 1);
+        for (const std::string& f : files) {
+            ListBox1.Items.push_back(d + f);
             const int row = Grid->RowCount() - 1;
             Grid->SetCell(0, row, f);
             Grid->SetCell(1, row, d);
-            Grid->SetCell(2, row, std::to_string(Fil1.FileSize(f)));
             Grid->SetRowCount(Grid->RowCount() + 1);
         }
         if (SearchSubdirectories) {
@@ -101,10 +108,17 @@ void TForm1::SearchDirectory(bool isTop) {
     }
     if (SecondChanges == 2) {
         SecondChanges = 0;
+        CollectSizes();
         SetCaption(FoundCaption + std::to_string(ListBox1.Count()));
         platform::Application().ProcessMessages();
     }
     if (!isTop) Dir1->SetDirectory(Dir1->Directory() + "/..");
+}
+
+void TForm1::CollectSizes() {
+    sizes_.Collect([this](int firstRow, size_t index, int64_t size) {
+        Grid->SetCell(2, firstRow + int(index), std::to_string(size));
+    });
 }
 
 void TForm1::Button3Click() {

@@ -174,26 +174,12 @@ void TFileListBox::SetMask(const std::string& mask) {
 void TFileListBox::SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents) {
     directory_ = directory;
     contents_ = std::move(contents);
-    directoryIsCurrent_ = true;
     stale_ = true;
 }
 
 void TFileListBox::Update() {
     contents_ = std::make_shared<TDirectoryContents>(directory_.empty() ? TDirectoryContents{} : ReadDirectory(directory_));
     stale_ = true;
-}
-
-int64_t TFileListBox::FileSize(const std::string& name) const {
-    // In the working directory the bare name spares the path lookup.
-    const std::string path = directoryIsCurrent_ ? name : directory_ + "/" + name;
-#if defined(__unix__) || defined(__APPLE__)
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
-#else
-    std::error_code ec;
-    const auto size = fs::file_size(fs::u8path(path), ec);
-    return ec ? 0 : int64_t(size);
-#endif
 }
 
 const std::vector<std::string>& TFileListBox::Items() {

@@ -47,15 +47,12 @@ public:
     // Takes the directory's listing from the bound directory list, which has
     // also made it the working directory.
     void SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents);
-    // Size in bytes of a listed file (0 when it cannot be read).
-    int64_t FileSize(const std::string& name) const;
 
 private:
     void Filter();
     std::string directory_;
     std::string mask_ = "*.*";
     std::shared_ptr<const TDirectoryContents> contents_;
-    bool directoryIsCurrent_ = false;
     std::vector<std::string> items_;
     bool stale_ = true;
 };
