@@ -24,6 +24,7 @@ void TImage::LoadPicture(const std::string& fileName) {
     picture_ = std::move(loaded);
     pictureShown_ = true;
     paintFailed_ = false;
+    rendered_ = QImage();
     if (AutoSize && picture_.Graphic()) resize(picture_.Width(), picture_.Height());
     update();
 }
@@ -33,11 +34,14 @@ void TImage::paintEvent(QPaintEvent*) {
     if (pictureShown_ && picture_.Graphic()) {
         if (paintFailed_) return;
         try {
-            TBitmap target(picture_.Width(), picture_.Height(), TPixelFormat::pf32bit);
-            target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
-            target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
-            picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
-            p.drawImage(0, 0, target.ToImage());
+            if (rendered_.isNull()) {
+                TBitmap target(picture_.Width(), picture_.Height(), TPixelFormat::pf32bit);
+                target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
+                target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
+                picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
+                rendered_ = target.ToImage();
+            }
+            p.drawImage(0, 0, rendered_);
         } catch (const std::exception& e) {
             // Reported once; the control stays empty afterwards.
             paintFailed_ = true;

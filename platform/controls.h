@@ -2,6 +2,7 @@
 // Controls of the class-library stand-in that Qt has no direct match for:
 // the picture control, the string grid and the (hidden) list box.
 #include <QAbstractTableModel>
+#include <QImage>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,7 @@ protected:
 private:
     TBitmap bitmap_;
     TPicture picture_;
+    QImage rendered_;  // the loaded picture, drawn once
     bool pictureShown_ = false;
     bool paintFailed_ = false;
 };
