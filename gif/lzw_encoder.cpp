@@ -144,8 +144,8 @@ void TLZWEncoder::Compress() {
             while (p < end) {
                 const uint32_t c = *p++;
                 const uint32_t r = last[prefix];
-                if ((r & 0x10000FFu) == c) {
-                    prefix = (r >> 8) & 0xFFF;
+                if ((r & 0xFFFFFu) == c) {
+                    prefix = r >> 20;
                     continue;
                 }
                 const uint32_t key = (prefix << 8) | c;
@@ -164,7 +164,7 @@ void TLZWEncoder::Compress() {
                 }
                 if ((s >> 12) == key) {
                     const uint32_t code = s & 0xFFF;
-                    last[prefix] = (code << 8) | c;
+                    last[prefix] = (code << 20) | c;
                     prefix = code;
                     continue;
                 }
@@ -173,7 +173,7 @@ void TLZWEncoder::Compress() {
                 nbits += codeSize;
                 pack();
                 slots[h] = (key << 12) | (freeCode & 0xFFF);
-                last[prefix] = (freeCode << 8) | c;
+                last[prefix] = (freeCode << 20) | c;
                 last[freeCode] = NoRecent;
                 ++freeCode;
                 prefix = c;

@@ -69,7 +69,7 @@ private:
     uint16_t Prefix = 0;
     uint16_t FreeCode = 0;
     THashTable* Table = nullptr;
-    // The last string looked up or made after each code, (code << 8) | pixel; NoRecent when none.
+    // The last string looked up or made after each code, (code << 20) | pixel; NoRecent when none.
     // A small front for the table that answers runs and repeated strings without probing.
     static constexpr uint32_t NoRecent = 0xFFFFFFFF;
     uint32_t* Recent = nullptr;
