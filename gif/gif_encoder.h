@@ -50,6 +50,19 @@ protected:
             BitCount -= 8;
         }
     }
+    // Moves the pending bits out to a coder that packs codes itself, leaving the buffer empty.
+    uint64_t TakeBits(int& count) {
+        const uint64_t bits = bitBuffer_;
+        count = BitCount;
+        bitBuffer_ = 0;
+        BitCount = 0;
+        return bits;
+    }
+    // Takes pending bits back (fewer than 32) after the caller has written its whole bytes.
+    void RestoreBits(uint64_t bits, int count) {
+        bitBuffer_ = bits;
+        BitCount = count;
+    }
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
     // Calls f(pixel) for every pixel in traversal order, the first one excepted when skipFirst;

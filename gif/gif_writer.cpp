@@ -1,5 +1,8 @@
 #include "gif/gif_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "gif/gif_exception.h"
 
 namespace tabulon {
@@ -13,7 +16,14 @@ TGIFWriter::~TGIFWriter() = default;
 
 int64_t TGIFWriter::Write(const void* buffer, int64_t count) {
     const auto* p = static_cast<const uint8_t*>(buffer);
-    for (int64_t i = 0; i < count; ++i) Put(p[i]);
+    for (int64_t left = count; left > 0;) {
+        const int64_t k = std::min<int64_t>(left, 256 - fill_);
+        std::memcpy(buffer_ + fill_, p, static_cast<size_t>(k));
+        fill_ += static_cast<int>(k);
+        p += k;
+        left -= k;
+        if (fill_ == 256) FlushFull();
+    }
     return count;
 }
 

@@ -43,19 +43,6 @@ public:
         while ((slots_[h] >> 12) != EmptyKey) h = Step(h);
         Store(h, key, code);
     }
-    // Lookup that leaves the empty slot where Insert would store the key in `slot`.
-    int Find(uint32_t key, uint32_t& slot) const {
-        uint32_t h = Hash(key);
-        for (;;) {
-            const uint32_t s = slots_[h];
-            if ((s >> 12) == EmptyKey) {
-                slot = h;
-                return -1;
-            }
-            if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-            h = Step(h);
-        }
-    }
     uint32_t* Slots() { return slots_; }
     void Store(uint32_t slot, uint32_t key, int code) {
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
@@ -77,19 +64,15 @@ private:
         if (FreeCode > MaxCode || JustCleared) AdjustCodeSize();
     }
     void AdjustCodeSize();
-    void Miss(uint32_t prefix, uint32_t pixel, uint32_t key, uint32_t slot);
     void ClearTable();
 
     uint16_t Prefix = 0;
     uint16_t FreeCode = 0;
     THashTable* Table = nullptr;
-    // The last string looked up or made after each code: (pixel, code), 0xFFFF when none.
+    // The last string looked up or made after each code, (code << 20) | pixel; NoRecent when none.
     // A small front for the table that answers runs and repeated strings without probing.
-    struct TRecent {
-        uint16_t Code;
-        uint8_t Pixel;
-    };
-    TRecent* Recent = nullptr;
+    static constexpr uint32_t NoRecent = 0xFFFFFFFF;
+    uint32_t* Recent = nullptr;
 };
 
 }  // namespace tabulon
