@@ -2,7 +2,6 @@
 #include <QString>
 #include <algorithm>
 #include <numeric>
-#include <variant>
 #include <vector>
 
 #include "finder/main_form.h"

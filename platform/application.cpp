@@ -1,6 +1,5 @@
 #include "platform/application.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
