@@ -28,18 +28,17 @@ void TForm1::BuildMaskList() {
 void TForm1::Button2Click() {
     if (searching_) return;  // no second search inside a running walk
     Busy busy(searching_);
-    Dir1->BeginWalk();
-    struct EndWalk {
-        platform::TDirectoryListBox* dir;
-        ~EndWalk() { dir->EndWalk(); }
-    } endWalk{Dir1};
-
     Grid->SetCell(0, 1, "");
     Grid->SetCell(1, 1, "");
     Grid->SetCell(2, 1, "");
     const std::string remembered = Dir1->Directory();
     Dir1->SetDirectory("/");
     Dir1->SetDirectory(remembered);
+    Dir1->BeginWalk();
+    struct EndWalk {
+        platform::TDirectoryListBox* dir;
+        ~EndWalk() { dir->EndWalk(); }
+    } endWalk{Dir1};
     Button3->setEnabled(true);
     Grid->SetColWidth(2, 62);
     Grid->SetRowCount(2);
