@@ -75,11 +75,15 @@ inline uint32_t NextSlot(uint32_t h) {
 // The codes are packed into a local buffer eight bytes at a time and handed to the writer in
 // bulk; pixel values are checked a chunk at a time ahead of the coding loop.
 void TLZWEncoder::Compress() {
-    auto table = std::make_unique<THashTable>();
-    auto recent = std::make_unique<uint32_t[]>(4096);
-    std::fill_n(recent.get(), 4096, NoRecent);
-    Table = table.get();
-    Recent = recent.get();
+    // The table and the memo in one block.
+    struct TState {
+        THashTable table;
+        uint32_t recent[4096];
+    };
+    auto state = std::make_unique<TState>();
+    std::fill_n(state->recent, 4096, NoRecent);
+    Table = &state->table;
+    Recent = state->recent;
     struct Release {
         TLZWEncoder& e;
         ~Release() {
@@ -113,8 +117,10 @@ void TLZWEncoder::Compress() {
 
     const uint32_t limit = static_cast<uint32_t>(ColorLimit);
     const uint16_t* const high = kHighPart.data();
-    uint32_t* const slots = Table->Slots();
-    uint32_t* const last = Recent;
+    // Both addressed from one base pointer, which keeps a register free in the loop.
+    TState* const st = state.get();
+    auto slot = [st](uint32_t h) -> uint32_t& { return st->table.Slots()[h]; };
+    auto memo = [st](uint32_t code) -> uint32_t& { return st->recent[code]; };
     uint32_t freeCode = FreeCode;
     uint32_t codeSize = static_cast<uint32_t>(CodeSize);
     // A miss that lifts freeCode above this changes the code width or clears.
@@ -143,7 +149,7 @@ void TLZWEncoder::Compress() {
             const uint8_t* const end = FirstOutOfRange(p, chunkEnd, limit);
             while (p < end) {
                 const uint32_t c = *p++;
-                const uint32_t r = last[prefix];
+                const uint32_t r = memo(prefix);
                 if ((r & 0xFFFFFu) == c) {
                     prefix = r >> 20;
                     continue;
@@ -154,17 +160,17 @@ void TLZWEncoder::Compress() {
                 // The first two slots of the probe are read together; a search ends at the key
                 // or at an empty slot.
                 const uint32_t h1 = NextSlot(h);
-                const uint32_t s0 = slots[h], s1 = slots[h1];
+                const uint32_t s0 = slot(h), s1 = slot(h1);
                 const uint32_t first = 0u - uint32_t((s0 >> 12) == key || (s0 >> 12) == THashTable::EmptyKey);
                 uint32_t s = s1 ^ ((s0 ^ s1) & first);
                 h = h1 ^ ((h ^ h1) & first);
                 while ((s >> 12) != key && (s >> 12) != THashTable::EmptyKey) [[unlikely]] {
                     h = NextSlot(h);
-                    s = slots[h];
+                    s = slot(h);
                 }
                 if ((s >> 12) == key) {
                     const uint32_t code = s & 0xFFF;
-                    last[prefix] = (code << 20) | c;
+                    memo(prefix) = (code << 20) | c;
                     prefix = code;
                     continue;
                 }
@@ -172,9 +178,9 @@ void TLZWEncoder::Compress() {
                 bits |= static_cast<uint64_t>(prefix) << nbits;
                 nbits += codeSize;
                 pack();
-                slots[h] = (key << 12) | (freeCode & 0xFFF);
-                last[prefix] = (freeCode << 20) | c;
-                last[freeCode] = NoRecent;
+                slot(h) = (key << 12) | (freeCode & 0xFFF);
+                memo(prefix) = (freeCode << 20) | c;
+                memo(freeCode) = NoRecent;
                 ++freeCode;
                 prefix = c;
                 if (freeCode > nextEvent) [[unlikely]] {
@@ -185,7 +191,7 @@ void TLZWEncoder::Compress() {
                         pack();
                         codeSize = InitialCodeSize;
                         Table->Clear();
-                        std::fill_n(last, ClearCode, NoRecent);
+                        std::fill_n(st->recent, ClearCode, NoRecent);
                         freeCode = FirstFreeCode;
                     } else {
                         ++codeSize;
