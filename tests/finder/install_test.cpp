@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/scoped_env.h"
 #include "finder/install_form.h"
 #include "finder/install_mode.h"
 #include "platform/application.h"
@@ -36,23 +37,6 @@ std::string ReadFile(const QString& name) {
     return f.readAll().toStdString();
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            qputenv(name_, *old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
 
 struct Exit {
     int code;

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 
+#include "common/scoped_env.h"
 #include "platform/program_manager.h"
 
 using platform::ParseProgManMacro;
@@ -24,27 +25,6 @@ using platform::TProgramManager;
 
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QByteArray>& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            qputenv(name_, *old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
 
 std::string ReadFile(const std::string& name) {
     QFile f(QString::fromStdString(name));

@@ -20,6 +20,7 @@
 #include "platform/streams.h"
 
 using giftest::GifBuilder;
+using giftest::ParseError;
 using giftest::Rgb;
 using lumsift::TGIFData;
 using lumsift::TGIFImage;
@@ -36,20 +37,6 @@ std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes) {
     platform::TBytesStream s(bytes.data(), int64_t(bytes.size()));
     image->LoadFromStream(s);
     return image;
-}
-
-// The error that parsing the bytes raises ("" for none).
-std::string ParseError(const std::vector<uint8_t>& bytes) {
-    auto* data = new TGIFData;
-    data->Stream = std::make_unique<platform::TMemoryStream>(bytes);
-    std::string message;
-    try {
-        data->EnsureParsed();
-    } catch (const std::exception& e) {
-        message = e.what();
-    }
-    data->Release();
-    return message;
 }
 
 template <class F>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "finder/gif/gif_image.h"
+#include "gif_test_util.h"
 #include "platform/canvas.h"
 #include "platform/streams.h"
 
@@ -77,19 +78,6 @@ std::unique_ptr<TGIFImage> LoadFile(const std::string& path) {
     return image;
 }
 
-std::string ParseError(const std::string& path) {
-    auto* data = new TGIFData;
-    data->Stream = std::make_unique<platform::TMemoryStream>(platform::ReadFileBytes(path));
-    std::string message;
-    try {
-        data->EnsureParsed();
-    } catch (const std::exception& e) {
-        message = e.what();
-    }
-    data->Release();
-    return message;
-}
-
 // ---- conformance ----
 
 class Conformance : public ::testing::TestWithParam<std::string> {};
@@ -99,7 +87,7 @@ TEST_P(Conformance, FramesEqualGiflibsDecoding) {
     std::vector<OracleFrame> expected;
     ASSERT_TRUE(Oracle(path, expected));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(ParseError(path), "");
+    EXPECT_EQ(giftest::ParseError(platform::ReadFileBytes(path)), "");
     auto image = LoadFile(path);
     EXPECT_EQ(image->CurrentFrame(), 0);
     // Frames without an image (extensions before the trailer) have empty bitmaps.
@@ -144,7 +132,7 @@ class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
     const MalformedCase& c = GetParam();
     const std::string path = kSuites + "/malformed/" + c.file;
-    const std::string error = ParseError(path);
+    const std::string error = giftest::ParseError(platform::ReadFileBytes(path));
     EXPECT_EQ(error, c.error);
     static const std::regex known(
         "|Stream read error|Invalid GIF format seperator: \\$[0-9A-F]+|Invalid LZW Code Size: \\d+|"

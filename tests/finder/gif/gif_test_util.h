@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "finder/gif/gif_image.h"
+#include "platform/streams.h"
+
 namespace giftest {
 
 // Packs codes least significant bit first, with the code width an encoder
@@ -161,6 +164,20 @@ inline std::vector<Rgb> GrayTable(int n) {
         t.push_back({v, uint8_t(255 - v), uint8_t(i * 37)});
     }
     return t;
+}
+
+// The error that parsing the bytes raises ("" for none).
+inline std::string ParseError(const std::vector<uint8_t>& bytes) {
+    auto* data = new lumsift::TGIFData;
+    data->Stream = std::make_unique<platform::TMemoryStream>(bytes);
+    std::string message;
+    try {
+        data->EnsureParsed();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    data->Release();
+    return message;
 }
 
 }  // namespace giftest
