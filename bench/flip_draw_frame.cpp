@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "flip/flip_frame.h"
 #include "flip/flip_label.h"
 #include "platform/application.h"
 
@@ -70,24 +71,17 @@ void BM_QtComposeFrame(benchmark::State& state) {
     Prepare(label);
     const QImage previous = label.PreviousImage().ToImage(), text = label.TextImage().ToImage();
     QImage buffer(kW, kH, QImage::Format_RGB32), screen(kW, kH, QImage::Format_RGB32);
-    const int half = kH / 2;
     int k = 1;
     for (auto _ : state) {
-        const TFrameGeometry g = FrameGeometry(k, kFrames, kH);
-        const int d = g.FlapHeight;
+        const TFrameLayout l = FrameLayout(k, kFrames, kH, true);
         {
             QPainter p(&buffer);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            if (g.Phase == TFlapPhase::Falling) {
-                p.drawImage(QRect(0, 0, kW, half - d), text, QRect(0, 0, kW, half - d));
-                if (d > 0) p.drawImage(QRect(0, half - d, kW, d), previous, QRect(0, 0, kW, half));
-                p.drawImage(QRect(0, half, kW, half), previous, QRect(0, half, kW, half));
-            } else {
-                p.drawImage(QRect(0, 0, kW, half), text, QRect(0, 0, kW, half));
-                if (g.Phase == TFlapPhase::Rising) {
-                    p.drawImage(QRect(0, half, kW, half), previous, QRect(0, half, kW, half));
-                    if (d > 0) p.drawImage(QRect(0, half, kW, d), text, QRect(0, half, kW, half));
-                }
+            for (int i = 0; i < l.Count; ++i) {
+                const TFrameBand& b = l.Bands[size_t(i)];
+                if (b.Rows > 0 && b.SourceRows > 0)
+                    p.drawImage(QRect(0, b.Top, kW, b.Rows), b.Source == TFrameSource::Text ? text : previous,
+                                QRect(0, b.SourceTop, kW, b.SourceRows));
             }
         }
         {

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <numbers>
 
 #include "platform/application.h"
 
@@ -22,9 +21,6 @@ namespace tabulon {
 using namespace platform;
 
 namespace {
-
-// Phase limits: trunc(theta * 100000) of the edge-on frame.
-constexpr int64_t kEdgeOn = 157079;
 
 void FillRows(TBitmap& b, int y0, int y1, int x0, int x1, TColor color) {
     color = ColorToRGB(color);
@@ -54,77 +50,7 @@ void ResizeKeeping(TBitmap& b, int w, int h) {
     FillRows(b, oldH, h, 0, w, clWhite);
 }
 
-// Row copies between the working pictures (all 32 bits per pixel). Rows that
-// are outside either picture are left alone.
-class RowCopier {
-public:
-    RowCopier(TBitmap& dst, int width) : dst_(dst), width_(std::min(width, dst.Width())) {}
-
-    // Target rows [y0, y0 + count) take source rows [s0, s0 + count).
-    void Copy(const TBitmap& src, int s0, int y0, int count) const {
-        const int w = std::min(width_, src.Width());
-        if (w <= 0) return;
-        for (int i = 0; i < count; ++i) {
-            const int y = y0 + i, s = s0 + i;
-            if (y < 0 || y >= dst_.Height() || s < 0 || s >= src.Height()) continue;
-            std::memcpy(dst_.ScanLine(y), src.ScanLine(s), size_t(w) * 4);
-        }
-    }
-
-    // Target rows [y0, y0 + n) take source rows [s0, s0 + m) shrunk into n rows:
-    // each target row keeps its nearest source row ANDed with the dropped rows
-    // that fall inside it.
-    void Shrink(const TBitmap& src, int s0, int m, int y0, int n) const {
-        const int w = std::min(width_, src.Width());
-        if (w <= 0 || n <= 0 || m <= 0) return;
-        if (n >= m) {
-            Copy(src, s0, y0, std::min(n, m));
-            return;
-        }
-        for (int j = 0; j < n; ++j) {
-            const int y = y0 + j;
-            if (y < 0 || y >= dst_.Height()) continue;
-            int first, last;
-            StretchSourceSpan(j, n, m, first, last);
-            auto* out = reinterpret_cast<uint32_t*>(dst_.ScanLine(y));
-            bool any = false;
-            for (int r = first; r < last; ++r) {
-                const int s = s0 + r;
-                if (s < 0 || s >= src.Height()) continue;
-                const auto* in = reinterpret_cast<const uint32_t*>(src.ScanLine(s));
-                if (!any) {
-                    std::memcpy(out, in, size_t(w) * 4);
-                    any = true;
-                } else {
-                    for (int x = 0; x < w; ++x) out[x] &= in[x];
-                }
-            }
-        }
-    }
-
-private:
-    TBitmap& dst_;
-    int width_;
-};
-
 }  // namespace
-
-TFrameGeometry FrameGeometry(int k, int f, int h) {
-    TFrameGeometry g;
-    const int half = h / 2;
-    const long double pi = std::numbers::pi_v<long double>;
-    // The angle is worked out in extended precision and kept as a double.
-    g.Theta = double(pi - (pi / (long double)f) * (long double)(f - k));
-    const long double c = std::cos((long double)g.Theta) * (long double)half;
-    // Nearest, ties to even (the default rounding mode).
-    long long d = std::llrint(c);
-    if (d < 0) d = -d;
-    g.FlapHeight = int(std::min<long long>(d, half));
-    const long double scaled = (long double)g.Theta * 100000.0L;
-    const int64_t t = int64_t(std::trunc(scaled));
-    g.Phase = t <= kEdgeOn - 1 ? TFlapPhase::Falling : t >= kEdgeOn + 1 ? TFlapPhase::Rising : TFlapPhase::EdgeOn;
-    return g;
-}
 
 QChar AccelChar(const std::string& caption) {
     const QString s = QString::fromStdString(caption);
@@ -423,54 +349,11 @@ void TCustomFlipLabel::RenderTextImage(TRect& rect, unsigned flags) {
 
 void TCustomFlipLabel::DrawFrame(int k, bool full) {
     const int w = width(), h = height();
-    const int half = h / 2;
-    const TFrameGeometry g = FrameGeometry(k, frames_, h);
-    const int d = g.FlapHeight;
-    const bool lastFrame = k == frames_;
-
-    if (frameBuffer_.BitsPerPixel() == 32 && textImage_.BitsPerPixel() == 32 && previousImage_.BitsPerPixel() == 32) {
-        const RowCopier out(frameBuffer_, w);
-        switch (g.Phase) {
-            case TFlapPhase::Falling:
-                // The new upper half uncovered above the falling old flap.
-                out.Copy(textImage_, 0, 0, half - d);
-                out.Shrink(previousImage_, 0, half, half - d, d);
-                if (full) out.Copy(previousImage_, half, half, half);
-                break;
-            case TFlapPhase::EdgeOn:
-                out.Copy(textImage_, 0, 0, half);
-                break;
-            case TFlapPhase::Rising:
-                out.Copy(textImage_, 0, 0, half);
-                if (full) out.Copy(previousImage_, half + d, half + d, half - d);
-                // The new lower flap unfolding down from the hinge.
-                out.Shrink(textImage_, half, half, half, d);
-                break;
-        }
-        frameBuffer_.NotifyChanged();
-    } else {
-        // Other pixel formats go through the general stretch.
-        auto copy = [&](const TBitmap& src, int s0, int m, int y0, int n) {
-            if (n > 0 && m > 0) StretchBlt(frameBuffer_, Rect(0, y0, w, y0 + n), src, Rect(0, s0, w, s0 + m), cmSrcCopy);
-        };
-        switch (g.Phase) {
-            case TFlapPhase::Falling:
-                copy(textImage_, 0, half - d, 0, half - d);
-                copy(previousImage_, 0, half, half - d, d);
-                if (full) copy(previousImage_, half, half, half, half);
-                break;
-            case TFlapPhase::EdgeOn: copy(textImage_, 0, half, 0, half); break;
-            case TFlapPhase::Rising:
-                copy(textImage_, 0, half, 0, half);
-                if (full) copy(previousImage_, half + d, half - d, half + d, half - d);
-                copy(textImage_, half, half, half, d);
-                break;
-        }
-    }
+    ComposeFrame(frameBuffer_, textImage_, previousImage_, k, frames_, w, h, full);
 
     ShowOnSurface(frameBuffer_);
 
-    if (lastFrame) {
+    if (k == frames_) {
         if (previousImage_.Width() == textImage_.Width() && previousImage_.Height() == textImage_.Height() &&
             previousImage_.PixelFormat() == textImage_.PixelFormat()) {
             for (int y = 0; y < textImage_.Height(); ++y)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "flip/control_events.h"
+#include "flip/flip_frame.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 #include "platform/timer.h"
@@ -28,11 +30,8 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TDragMode { dmManual, dmAutomatic };
 
-using TNotifyEvent = std::function<void(QObject* sender)>;
 // Fired when a flip has finished.
 using TDone = TNotifyEvent;
-using TMouseEvent = std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
-using TMouseMoveEvent = std::function<void(QObject* sender, Qt::KeyboardModifiers shift, int x, int y)>;
 
 class TCustomFlipLabel : public QWidget {
     Q_OBJECT
@@ -295,15 +294,6 @@ public:
     using TCustomFlipLabel::Stretch;
     using TCustomFlipLabel::Transparent;
 };
-
-// Geometry of frame k of a flip of f frames on a picture of height h.
-enum class TFlapPhase { Falling, EdgeOn, Rising };
-struct TFrameGeometry {
-    double Theta = 0;  // 0 at frame 0, pi at frame f
-    int FlapHeight = 0;
-    TFlapPhase Phase = TFlapPhase::Falling;
-};
-TFrameGeometry FrameGeometry(int k, int f, int h);
 
 // The accelerator character of a caption: the one after the first single
 // "&" ("&&" is a plain ampersand); a null character when there is none.
