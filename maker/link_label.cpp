@@ -29,6 +29,12 @@ void TLegacy::SetFont(const TFont& v) {
 
 void TLegacy::SetColor(TColor v) {
     color_ = v;
+    parentColor_ = false;
+    ApplyLook();
+}
+
+void TLegacy::SetParentColor(bool v) {
+    parentColor_ = v;
     ApplyLook();
 }
 
@@ -43,7 +49,7 @@ void TLegacy::ApplyLook() {
     p.setColor(QPalette::WindowText, ToQColor(font_.Color));
     p.setColor(QPalette::Window, ToQColor(color_));
     setPalette(p);
-    setAutoFillBackground(!transparent_);
+    setAutoFillBackground(!transparent_ && !parentColor_);
 }
 
 void TLegacy::Click() {

@@ -25,6 +25,9 @@ public:
     void SetFont(const platform::TFont& v);
     platform::TColor Color() const { return color_; }
     void SetColor(platform::TColor v);
+    // With ParentColor the label shows its parent's background.
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool v);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool v);
 
@@ -54,6 +57,7 @@ private:
 
     platform::TFont font_;
     platform::TColor color_ = platform::clBtnFace;
+    bool parentColor_ = true;
     bool transparent_ = false;
     std::string adress_;
     TAdressType adressType_ = atWWW;
