@@ -81,7 +81,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = browser_->documentTitle();
-        setWindowTitle(title.isEmpty() ? QString("Tabulon Help") : "Tabulon Help - " + title);
+        setWindowTitle(title.isEmpty() || title == "Tabulon Help" ? QString("Tabulon Help") : "Tabulon Help - " + title);
     });
 }
 

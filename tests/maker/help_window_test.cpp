@@ -71,11 +71,12 @@ TEST(HelpWindow, ShowsTheTopicOfAContextAndTheContents) {
     THelpWindow& w = ShowHelpContext(440);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.Browser().documentTitle(), "Animation settings");
+    EXPECT_EQ(w.windowTitle(), "Tabulon Help - Animation settings");
     EXPECT_TRUE(w.Browser().toPlainText().contains("Frame Interval (ms)"));
     THelpWindow& again = ShowHelpContents();
     EXPECT_EQ(&again, &w);  // one window for the program
     EXPECT_EQ(w.Browser().documentTitle(), "Tabulon Help");
-    EXPECT_EQ(w.windowTitle(), "Tabulon Help - Tabulon Help");
+    EXPECT_EQ(w.windowTitle(), "Tabulon Help");
     w.close();
 }
 
