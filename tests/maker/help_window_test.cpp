@@ -80,12 +80,14 @@ TEST(HelpWindow, ShowsTheTopicOfAContextAndTheContents) {
     w.close();
 }
 
-TEST(ToolbarIcons, EveryIconDrawsAtEverySize) {
+TEST(Icons, EveryIconDrawsAtEverySize) {
     const QDir dir(":/tabulon/icons");
-    const QStringList icons = dir.entryList({"*.svg"});
+    QStringList icons;
+    for (const QString& name : dir.entryList({"*.svg"})) icons << dir.filePath(name);
     ASSERT_GE(icons.size(), 12);
+    icons << ":/tabulon/tabulon.svg";  // the program's own icon
     for (const QString& name : icons) {
-        const QIcon icon(dir.filePath(name));
+        const QIcon icon(name);
         for (int size : {16, 24, 48, 96}) {
             const QImage image = icon.pixmap(size, size).toImage();
             ASSERT_EQ(image.width(), size) << name.toStdString();
