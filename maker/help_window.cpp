@@ -50,6 +50,7 @@ QUrl HelpContextUrl(int context) {
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Tabulon Help");
+    setWindowIcon(QIcon(":/tabulon/icons/help.svg"));
     resize(640, 520);
     browser_ = new QTextBrowser(this);
     browser_->setOpenExternalLinks(true);  // web links go to the desktop's browser
