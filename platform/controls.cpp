@@ -178,6 +178,12 @@ void TStringGrid::SetRow(int row) {
     setCurrentIndex(model_.index(row - 1, col_));
 }
 
+void TStringGrid::Refresh() {
+    model_.Sync();
+    executeDelayedItemsLayout();
+    viewport()->update();
+}
+
 void TStringGrid::UserSelected() {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || current.row() + 1 >= rowCount_) return;

@@ -102,8 +102,9 @@ public:
 
     // The current cell; setting it does not fire OnClick.
     int Row() const { return row_; }
-    // Tells the view every change made so far, now.
-    void Refresh() { model_.Sync(); }
+    // Tells the view every change made so far and lays it out now, so the
+    // next turn of the message loop paints it.
+    void Refresh();
     int Col() const { return col_; }
     void SetRow(int row);
     TGridRect Selection() const { return TGridRect{col_, row_, col_, row_}; }

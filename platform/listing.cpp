@@ -308,7 +308,10 @@ void TDirectoryListBox::Rebuild() {
 }
 
 void TDirectoryListBox::Refresh() {
-    if (isVisible() && viewStale_) SyncView();
+    if (!isVisible() || !viewStale_) return;
+    SyncView();
+    executeDelayedItemsLayout();
+    viewport()->update();
 }
 
 int TDirectoryListBox::Count() const {

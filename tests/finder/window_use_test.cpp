@@ -1,5 +1,6 @@
 // The main window used as a person uses it: searches one after another,
 // clicks on the table and the folder list while a walk runs.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -105,29 +106,42 @@ TEST(SecondSearch, FewerResultsThanTheSelectedRow) {
     }
 }
 
-// Whenever the walk lets the window repaint, the table shows the rows found so
-// far and nothing of the search before.
-TEST(SecondSearch, TheTableShowsOnlyTheNewRowsWhenTheWindowRepaints) {
+// Remembers how many rows the table's view had when it last painted.
+struct PaintWatch : QObject {
+    QAbstractItemModel* model;
+    int paintedRows = -1;
+    explicit PaintWatch(QAbstractItemModel* m) : model(m) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) paintedRows = model->rowCount();
+        return false;
+    }
+};
+
+// Whenever the walk lets the window repaint, the table paints the rows the
+// caption counts (and the blank row below them), nothing of the search before.
+TEST(SecondSearch, TheTableIsRepaintedWithTheNewRowsAtEveryProgressStep) {
     TenFolders t;
     TForm1& f = *t.form;
     ClickButton(f.Button2);
     f.CheckBox3->setChecked(false);
-    std::vector<std::string> faults;
-    int checks = 0;
+    PaintWatch watch(f.Grid->model());
+    f.Grid->viewport()->installEventFilter(&watch);
+    std::vector<std::string> seen;
+    std::string lastCaption = f.Caption();
     f.Dir1->OnChange = [&] {
         f.Dir1Change();
-        // Runs when the walk next hands over to the message loop.
-        QTimer::singleShot(0, &f, [&] {
-            if (!f.Searching()) return;
-            ++checks;
-            const int shown = f.Grid->model()->rowCount();
-            if (shown != f.Grid->RowCount() - 1)
-                faults.push_back("table shows " + std::to_string(shown) + " rows of " + std::to_string(f.Grid->RowCount() - 1));
-        });
+        // The first change after a progress step: what did the table paint?
+        if (!f.Searching() || f.Caption() == lastCaption) return;
+        lastCaption = f.Caption();
+        const std::string prefix = "Lumisift. Files found: ";
+        if (lastCaption.rfind(prefix, 0) != 0) return;
+        const int found = std::stoi(lastCaption.substr(prefix.size()));
+        seen.push_back(std::to_string(found) + " found, " + std::to_string(watch.paintedRows) + " rows painted");
+        EXPECT_EQ(watch.paintedRows, found + 1) << lastCaption;
     };
     ClickButton(f.Button2);
-    EXPECT_GT(checks, 0);
-    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_FALSE(seen.empty());
+    f.Grid->viewport()->removeEventFilter(&watch);
 }
 
 // A click on the highlighted row shows that row's picture again.
