@@ -14,8 +14,8 @@ mkdir -p "$out"
 
 if [ ! -f "$tree/.complete" ]; then
   rm -rf "$tree"
-  for a in $(seq -w 0 99); do
-    for b in $(seq -w 0 99); do mkdir -p "$tree/t$a/s$b"; done
+  for a in $(seq 0 99); do
+    (cd "$(mkdir -p "$tree/t$a" && echo "$tree/t$a")" && mkdir $(seq -f 's%g' 0 99))
   done
   # A GIF, two BMPs and seven JPGs, deep in the tree.
   i=0
