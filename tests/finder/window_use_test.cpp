@@ -73,11 +73,15 @@ TEST(SecondSearch, FewerResultsThanTheSelectedRow) {
                  {{&TForm1::CheckBox3, &TForm1::CheckBox2}, 2},
                  {{&TForm1::CheckBox3, &TForm1::CheckBox4}, 1},
                  {{&TForm1::CheckBox2, &TForm1::CheckBox3, &TForm1::CheckBox4, &TForm1::CheckBox5}, 0}};
+    // With progress steps (the table is redrawn while rows go) and without
+    // (a walk too quick for one).
+    for (bool steps : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.results);
+        SCOPED_TRACE(std::to_string(c.results) + (steps ? " results, with progress steps" : " results, no step"));
         MessageLog log;
         TenFolders t;
         TForm1& f = *t.form;
+        if (!steps) f.Clock = [] { return std::time_t(5); };
         ClickButton(f.Button2);
         ASSERT_EQ(f.ListBox1.Count(), 10);
         for (int i = 0; i < 7; ++i) ClickButton(f.Button6);
