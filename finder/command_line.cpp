@@ -1,6 +1,8 @@
 #include "finder/command_line.h"
 
 #include <QImage>
+#include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,12 +12,13 @@
 #include "finder/picture_formats.h"
 #include "finder/settings.h"
 #include "platform/application.h"
+#include "platform/exceptions.h"
 
 namespace lumsift {
 
 namespace {
 constexpr const char* Usage =
-    "usage: lumsift                      the picture finder window\n"
+    "usage: lumsift [DIR]                the picture finder window (starting in DIR)\n"
     "       lumsift -install | -uninstall installation mode\n"
     "       lumsift --find DIR [--mask TEXT] [--types gif,jpg,bmp,ico] [--no-subdirs] [--sort KEY]...\n"
     "                                    list the pictures found under DIR (KEY: name, directory, type, size)\n"
@@ -25,6 +28,18 @@ constexpr const char* Usage =
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "lumsift: %s\n", message.c_str());
     return status;
+}
+
+// A mistake in the arguments: one line and where to read more.
+struct UsageError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// The error line of a failure: the path it concerns first, when known.
+std::string Reason(const std::exception& e) {
+    if (const auto* io = dynamic_cast<const platform::EInOutError*>(&e); io && !io->Path.empty())
+        return io->Path + ": " + io->what();
+    return e.what();
 }
 
 void PrintRows(TForm1& form) {
@@ -43,58 +58,45 @@ void PrintRows(TForm1& form) {
 }
 
 int Find(const std::vector<std::string>& args) {
-    std::string dir, mask = "*";
-    std::vector<std::string> types = {"gif", "jpg", "bmp", "ico"};
-    bool subdirs = true;
+    TSearchOptions options;
     std::vector<TSortKey> sorts;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
-        if (a == "--find") dir = value();
-        else if (a == "--mask") mask = value();
-        else if (a == "--no-subdirs") subdirs = false;
+        if (a == "--find") options.Directory = value();
+        else if (a == "--mask") options.NameMask = value();
+        else if (a == "--no-subdirs") options.Subdirectories = false;
         else if (a == "--types") {
-            types.clear();
-            std::string list = value();
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                const std::string t = list.substr(start, comma - start);
-                if (t != "gif" && t != "jpg" && t != "bmp" && t != "ico") throw std::invalid_argument("unknown type '" + t + "'");
-                types.push_back(t);
-                start = comma + 1;
+            try {
+                options.Types = ParsePictureTypes(value());
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(e.what());
             }
         } else if (a == "--sort") {
-            const std::string k = value();
+            const std::string k = QString::fromStdString(value()).toLower().toStdString();
             if (k == "name") sorts.push_back(TSortKey::Name);
             else if (k == "directory") sorts.push_back(TSortKey::Directory);
             else if (k == "type") sorts.push_back(TSortKey::Type);
             else if (k == "size") sorts.push_back(TSortKey::Size);
-            else throw std::invalid_argument("unknown sort key '" + k + "'");
+            else throw UsageError("unknown sort key '" + args[i] + "' (name, directory, type, size)");
         } else {
-            throw std::invalid_argument("unknown option '" + a + "'");
+            throw UsageError("unknown option '" + a + "'");
         }
     }
-    auto has = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+    if (options.Directory.empty()) throw UsageError("--find needs a folder");
     TForm1 form;
     // The walk reports to the window; nobody looks at it here.
-    form.Dir1->SetDirectory(std::filesystem::absolute(dir).generic_string());
-    form.Edit2->setText(QString::fromStdString(mask));
-    form.CheckBox2->setChecked(has("gif"));
-    form.CheckBox3->setChecked(has("jpg"));
-    form.CheckBox4->setChecked(has("bmp"));
-    form.CheckBox5->setChecked(has("ico"));
-    form.CheckBox1->setChecked(subdirs);
     try {
+        form.SetSearchOptions(options);
         form.Button2Click();
         for (TSortKey k : sorts)
             if (form.ListBox1.Count() > 1) form.SortResults(k);
     } catch (const std::exception& e) {
         PrintRows(form);
-        return Fail(e.what(), 1);
+        return Fail(Reason(e), 1);
     }
     PrintRows(form);
     return 0;
@@ -103,12 +105,12 @@ int Find(const std::vector<std::string>& args) {
 int Preview(const std::vector<std::string>& args) {
     std::string file, output;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+        if (args[i] != "--preview" && args[i] != "--output") throw UsageError("unknown option '" + args[i] + "'");
+        if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
         if (args[i] == "--preview") file = args[++i];
-        else if (args[i] == "--output") output = args[++i];
-        else throw std::invalid_argument("unknown option '" + args[i] + "'");
+        else output = args[++i];
     }
-    if (output.empty()) throw std::invalid_argument("--preview needs --output OUT.png");
+    if (output.empty()) throw UsageError("--preview needs --output OUT.png");
     TForm1 form;
     form.ShowPreview(file);
     // Light compression: the picture is small and the command should be quick.
@@ -130,25 +132,31 @@ std::optional<int> RunCommandLine(int& argc, char** argv) {
         std::printf("lumsift %s\n", settings::ProductVersion);
         return 0;
     }
-    if (first != "--find" && first != "--preview") {
-        if (first.rfind("--", 0) == 0) {
-            std::fputs(Usage, stderr);
-            return Fail("unknown option '" + first + "'", 2);
-        }
-        return std::nullopt;
-    }
     std::vector<std::string> args(argv + 1, argv + argc);
+    auto given = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    const bool find = given("--find"), preview = given("--preview");
+    if (!find && !preview) {
+        if (first.rfind("--", 0) != 0) return std::nullopt;  // the window
+        for (const char* needsFind : {"--mask", "--types", "--no-subdirs", "--sort"})
+            if (first == needsFind) return Fail(first + " needs --find", 2);
+        if (first == "--output") return Fail("--output needs --preview", 2);
+        Fail("unknown option '" + first + "'", 2);
+        std::fputs("Try 'lumsift --help'\n", stderr);
+        return 2;
+    }
     auto& app = platform::Application();
     app.Initialize(argc, argv, true);
     app.Title = "Lumisift";
     RegisterPictureFormats();
     int status;
     try {
-        status = first == "--find" ? Find(args) : Preview(args);
-    } catch (const std::invalid_argument& e) {
+        if (find && preview) throw UsageError("--find and --preview go separately");
+        status = find ? Find(args) : Preview(args);
+    } catch (const UsageError& e) {
         status = Fail(e.what(), 2);
+        std::fputs("Try 'lumsift --help'\n", stderr);
     } catch (const std::exception& e) {
-        status = Fail(e.what(), 1);
+        status = Fail(Reason(e), 1);
     }
     app.Finalize();
     return status;

@@ -14,7 +14,11 @@ TImageForm::TImageForm(QWidget* parent) : QDialog(parent) {
     Image->OnPaintError = [](const std::exception& e) { platform::Application().ShowException(e); };
 }
 
-void TImageForm::FormShow() { setFixedSize(Image->width(), Image->height()); }
+void TImageForm::FormShow() {
+    setFixedSize(Image->width(), Image->height());
+    // A picture without pixels is never painted: its drawing error shows now.
+    if (Image->width() <= 0 || Image->height() <= 0) Image->Render();
+}
 
 void TImageForm::showEvent(QShowEvent* event) {
     FormShow();

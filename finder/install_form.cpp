@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <exception>
 
+#include "finder/assets.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
+#include "platform/icon_theme.h"
 #include "platform/shell.h"
 #include "platform/streams.h"
 
@@ -66,13 +68,31 @@ std::string DeleteGroupCommand() { return std::string("[DeleteGroup(") + Q + Gro
 
 std::string CreateGroupCommand() { return std::string("[CreateGroup(") + Q + GroupName + Q + ")]"; }
 
-std::string AddUninstallItemCommand(const std::string& programPath) {
+namespace {
+// The working folder of an item, in the seventh field (after the icon's
+// position), when there is one.
+std::string WorkingFolderField(const std::string& workingFolder) {
+    return workingFolder.empty() ? std::string() : std::string(",,") + Q + workingFolder + Q;
+}
+}  // namespace
+
+std::string AddUninstallItemCommand(const std::string& programPath, const std::string& workingFolder) {
     return std::string("[AddItem(") + Q + programPath + Q + " -uninstall" + "," + Q + UninstallItemName + Q +
-           ",shell32.dll,32,)]";
+           ",shell32.dll,32," + WorkingFolderField(workingFolder) + ")]";
 }
 
-std::string AddProgramItemCommand(const std::string& programPath) {
-    return std::string("[AddItem(") + Q + programPath + Q + "," + Q + ProgramItemName + Q + ",,,)]";
+std::string AddProgramItemCommand(const std::string& programPath, const std::string& workingFolder) {
+    return std::string("[AddItem(") + Q + programPath + Q + "," + Q + ProgramItemName + Q + ",,," +
+           WorkingFolderField(workingFolder) + ")]";
+}
+
+std::vector<platform::TThemeIconFile> ProgramIconFiles() {
+    std::vector<platform::TThemeIconFile> files;
+    for (int size : {16, 32, 48, 256})
+        files.push_back({std::to_string(size) + "x" + std::to_string(size), "png",
+                         AssetBytes("lumsift-" + std::to_string(size) + ".png")});
+    files.push_back({"scalable", "svg", AssetBytes("lumsift.svg")});
+    return files;
 }
 
 TINSTALL::TINSTALL(TInstallSettings settings, QWidget* parent)
@@ -132,6 +152,7 @@ void TINSTALL::FormCreate() {
         return;
     }
     Send(DeleteGroupCommand());
+    platform::RemoveThemeIcon(ProgramIconName());
     const auto slash = programPath_.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : programPath_.substr(0, slash + 1);
     platform::StartProgram(folder + UninstallerName, {}, folder);
@@ -139,13 +160,15 @@ void TINSTALL::FormCreate() {
 }
 
 void TINSTALL::Button1Click() {
-    WriteLanguageFile();
+    // The entries start where the language file lies, so the language holds.
+    const std::string folder = WriteLanguageFile();
+    platform::InstallThemeIcon(ProgramIconName(), ProgramIconFiles());
     raise();
     activateWindow();
     Send(DeleteGroupCommand());
     Send(CreateGroupCommand());
-    Send(AddUninstallItemCommand(programPath_));
-    Send(AddProgramItemCommand(programPath_));
+    Send(AddUninstallItemCommand(programPath_, folder));
+    Send(AddProgramItemCommand(programPath_, folder));
     Button1->setEnabled(false);
     Timer1.SetEnabled(true);
 }
@@ -154,17 +177,21 @@ void TINSTALL::Timer1Timer() {
     if (++ticks_ == 5) Exit(1, TExitKind::AtOnce);
 }
 
-void TINSTALL::WriteLanguageFile() {
+std::string TINSTALL::ProgramIconName() const { return platform::TProgramManager::IconName("", "", programPath_); }
+
+std::string TINSTALL::WriteLanguageFile() {
     // Without a usable working directory the installation goes on without
     // the file; the program then starts in English.
     const QString folder = QDir::currentPath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
     const std::string name = QDir(folder).filePath(QString::fromLatin1(LanguageFileName)).toStdString();
     const std::string line = Rus->isChecked() ? "Russian\n" : "English\n";
     try {
         platform::WriteFileAtomically(name, line.data(), int64_t(line.size()));
     } catch (const std::exception&) {
+        return {};
     }
+    return folder.toStdString();
 }
 
 void TINSTALL::Send(const std::string& command) { Dde.ExecuteMacro(command, false); }

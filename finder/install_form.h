@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/icon_theme.h"
 #include "platform/program_manager.h"
 #include "platform/timer.h"
 
@@ -35,11 +37,14 @@ inline constexpr const char* UninstallItemName = "Uninstall";
 // The uninstaller, expected beside the program.
 inline constexpr const char* UninstallerName = "unlumsift";
 
-// The four program-manager commands for a program path, in the order sent.
+// The four program-manager commands for a program path, in the order sent;
+// the items start in the working folder when one is given.
 std::string DeleteGroupCommand();
 std::string CreateGroupCommand();
-std::string AddUninstallItemCommand(const std::string& programPath);
-std::string AddProgramItemCommand(const std::string& programPath);
+std::string AddUninstallItemCommand(const std::string& programPath, const std::string& workingFolder = {});
+std::string AddProgramItemCommand(const std::string& programPath, const std::string& workingFolder = {});
+// The program's icon in the sizes the desktop's icon theme takes.
+std::vector<platform::TThemeIconFile> ProgramIconFiles();
 
 struct TInstallSettings {
     std::string FirstArgument;
@@ -76,7 +81,10 @@ protected:
     void reject() override;
 
 private:
-    void WriteLanguageFile();
+    // Returns the folder the file was written to ("" when it was not).
+    std::string WriteLanguageFile();
+    // The icon name the menu entries give.
+    std::string ProgramIconName() const;
     void Send(const std::string& command);
     void Exit(int code, TExitKind kind);
 

@@ -68,10 +68,7 @@ void ApplyRussianTexts(TForm1& f, TImageForm* imageForm, TAboutBox* aboutBox) {
     f.Button10->setText(U("Размеру"));
     f.Edit2->setToolTip(U("Маска файла БЕЗ расширения"));
     f.CheckBox1->setText(U("С подкаталогами"));
-    f.CheckBox2->setToolTip(U("Искать GIF"));
-    f.CheckBox3->setToolTip(U("Искать JPG"));
-    f.CheckBox4->setToolTip(U("Искать BMP"));
-    f.CheckBox5->setToolTip(U("Искать ICO"));
+    for (TPictureType t : PictureTypes) f.TypeBox(t)->setToolTip(U("Искать ") + QString(PictureTypeName(t)).toUpper());
     f.Button5->setText(U("<<Предыдущая"));
     f.Button6->setText(U("Следующая>>"));
     f.Button4->setText(U("Установить"));

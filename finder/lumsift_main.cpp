@@ -1,6 +1,7 @@
 // lumsift: the picture finder.
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 #include "finder/about_box.h"
 #include "finder/command_line.h"
@@ -38,9 +39,19 @@ int main(int argc, char** argv) {
             form->ImageForm = imageForm.get();
             form->AboutBox = aboutBox.get();
             lumsift::ApplyTexts(*form, imageForm.get(), aboutBox.get());
-            form->show();
             started = true;
         });
+        // lumsift DIR starts in DIR.
+        if (started && argc > 1) {
+            try {
+                form->OpenFolder(argv[1]);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "lumsift: %s: %s\n", argv[1], e.what());
+                started = false;
+                status = 1;
+            }
+        }
+        if (started) form->show();
         if (started) status = app.Run();
     }
     app.Finalize();

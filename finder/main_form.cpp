@@ -1,6 +1,10 @@
 #include "finder/main_form.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
+#include <QMimeData>
+#include <QUrl>
 #include <QString>
 #include <filesystem>
 
@@ -71,10 +75,8 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     CheckBox3 = Place(new QCheckBox("JPGs", this), 480, 64, 57, 17);
     CheckBox5 = Place(new QCheckBox("ICOs", this), 408, 80, 49, 17);
     CheckBox4 = Place(new QCheckBox("BMPs", this), 480, 80, 57, 17);
-    CheckBox2->setToolTip("Search for GIFs");
-    CheckBox3->setToolTip("Search for JPGs");
-    CheckBox5->setToolTip("Search for ICOs");
-    CheckBox4->setToolTip("Search for BMPs");
+    for (TPictureType t : PictureTypes)
+        TypeBox(t)->setToolTip(QStringLiteral("Search for %1s").arg(QString(PictureTypeName(t)).toUpper()));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) c->setChecked(true);
     Button2 = Place(new QPushButton("Find picture files", this), 400, 97, 137, 24);
     Button1 = Place(new QPushButton("Start to show pictures", this), 400, 121, 137, 24);
@@ -99,6 +101,8 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     DriveComboBox1->DirList = Dir1;
     DriveComboBox1->OnError = [](const std::exception& e) { platform::Application().ShowException(e); };
     Dir1->OnChange = [this] { Dir1Change(); };
+    Dir1->OnError = [](const std::exception& e) { platform::Application().ShowException(e); };
+    setAcceptDrops(true);
     Timer1.OnTimer = [this] { platform::Application().Guard([this] { Timer1Timer(); }); };
     Grid->OnClick = [this] { platform::Application().Guard([this] { GridClick(); }); };
     Grid->OnDblClick = [this] { platform::Application().Guard([this] { GridDblClick(); }); };
@@ -156,6 +160,53 @@ void TForm1::SpeedButton3Click() {
 
 void TForm1::SpeedButton4Click() {
     platform::ShellOpen(std::string("mailto:") + settings::MailAddress + "?subject=Support");
+}
+
+QCheckBox* TForm1::TypeBox(TPictureType type) const {
+    switch (type) {
+        case TPictureType::Gif: return CheckBox2;
+        case TPictureType::Jpg: return CheckBox3;
+        case TPictureType::Bmp: return CheckBox4;
+        case TPictureType::Ico: return CheckBox5;
+    }
+    return nullptr;
+}
+
+TSearchOptions TForm1::SearchOptions() const {
+    TSearchOptions o;
+    o.Directory = Dir1->Directory();
+    o.NameMask = Edit2->text().toStdString();
+    for (TPictureType t : PictureTypes) o.SetWanted(t, TypeBox(t)->isChecked());
+    o.Subdirectories = CheckBox1->isChecked();
+    return o;
+}
+
+void TForm1::SetSearchOptions(const TSearchOptions& options) {
+    if (!options.Directory.empty()) OpenFolder(options.Directory);
+    Edit2->setText(QString::fromStdString(options.NameMask));
+    for (TPictureType t : PictureTypes) TypeBox(t)->setChecked(options.Wants(t));
+    CheckBox1->setChecked(options.Subdirectories);
+}
+
+void TForm1::OpenFolder(const std::string& path) {
+    if (searching_) return;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (!ec && std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec)) p = p.parent_path();
+    Dir1->SetDirectory(p.generic_string());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!searching_ && event->mimeData()->hasUrls() && event->mimeData()->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (searching_ || urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    const std::string path = urls.first().toLocalFile().toStdString();
+    platform::Application().Guard([&] { OpenFolder(path); });
 }
 
 }  // namespace lumsift

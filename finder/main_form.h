@@ -9,9 +9,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "finder/search_options.h"
 #include "platform/controls.h"
 #include "platform/file_sizes.h"
 #include "platform/graphics.h"
@@ -121,16 +125,35 @@ public:
     void Button10Click() { SortResults(TSortKey::Size); }
 
     bool Searching() const { return searching_; }
+    // The check box of a picture type.
+    QCheckBox* TypeBox(TPictureType type) const;
+    // The search the controls describe, and the controls set to a search.
+    TSearchOptions SearchOptions() const;
+    void SetSearchOptions(const TSearchOptions& options);
+    // Opens a folder in the folder list (a file: its folder), unless a walk
+    // runs. Raises the listing's error for a folder that cannot be read.
+    void OpenFolder(const std::string& path);
     void SetCaption(const std::string& caption);
     std::string Caption() const;
 
     // The current time in whole seconds; tests may replace it.
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // Writes the sizes read so far into the result table's size column.
     void CollectSizes();
+    // Empties the path list and the table, in the view too.
+    void ClearResults();
+    // Adds one found file to the path list and the table.
+    void AddResult(const std::string& directory, const std::string& name);
+    // True the first time a search enters this real folder.
+    bool FirstVisit();
     bool searching_ = false;
+    std::set<std::pair<uint64_t, uint64_t>> visited_;
     platform::TFileSizeFetcher sizes_;
 };
 

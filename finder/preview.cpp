@@ -36,7 +36,7 @@ void TForm1::ListBox1Click() {
     const int n = ListBox1.Count();
     Button5->setEnabled(k > 0);
     Button6->setEnabled(false);
-    if (n == 0) return;
+    if (n == 0 || k < 0 || k >= n) return;
     Button6->setEnabled(k < n - 1);
     if (Grid->Row() != k + 1) Grid->SetRow(k + 1);
     SetCaption(FileCaption + std::to_string(k + 1) + FileCaptionJoin + std::to_string(n));
@@ -76,7 +76,8 @@ void TForm1::ShowPreview(const std::string& path) {
 }
 
 void TForm1::GridClick() {
-    if (ListBox1.Count() == 0) return;
+    // During a walk the table's last row is the blank one still to be filled.
+    if (ListBox1.Count() == 0 || Grid->Row() > ListBox1.Count()) return;
     ListBox1.ItemIndex = Grid->Row() - 1;
     ListBox1Click();
 }

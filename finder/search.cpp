@@ -16,21 +16,33 @@ struct Busy {
 }  // namespace
 
 void TForm1::BuildMaskList() {
-    const std::string name = Edit2->text().toStdString();
-    std::string mask;
-    if (SearchGifs) mask += name + ".gif;";
-    if (SearchJpgs) mask += name + ".jpg;";
-    if (SearchBmps) mask += name + ".bmp;";
-    if (SearchIcos) mask += name + ".ico";
-    Fil1.SetMask(mask);
+    Fil1.SetMask(MaskList(Edit2->text().toStdString(), {SearchGifs, SearchJpgs, SearchBmps, SearchIcos}));
+}
+
+void TForm1::ClearResults() {
+    Grid->SetRowCount(2);
+    ListBox1.Clear();
+    Grid->Refresh();
+}
+
+void TForm1::AddResult(const std::string& directory, const std::string& name) {
+    ListBox1.Items.push_back(directory + name);
+    const int row = Grid->RowCount() - 1;
+    Grid->SetCell(0, row, name);
+    Grid->SetCell(1, row, directory);
+    Grid->SetRowCount(Grid->RowCount() + 1);
+}
+
+bool TForm1::FirstVisit() {
+    const platform::TDirectoryContents* c = Dir1->Contents();
+    if (!c || (c->Device == 0 && c->Inode == 0)) return true;
+    return visited_.insert({c->Device, c->Inode}).second;
 }
 
 void TForm1::Button2Click() {
     if (searching_) return;  // no second search inside a running walk
     Busy busy(searching_);
-    Grid->SetCell(0, 1, "");
-    Grid->SetCell(1, 1, "");
-    Grid->SetCell(2, 1, "");
+    for (int c = 0; c < 3; ++c) Grid->SetCell(c, 1, "");
     const std::string remembered = Dir1->Directory();
     Dir1->SetDirectory("/");
     Dir1->SetDirectory(remembered);
@@ -41,23 +53,25 @@ void TForm1::Button2Click() {
     } endWalk{Dir1};
     Button3->setEnabled(true);
     Grid->SetColWidth(2, 62);
-    Grid->SetRowCount(2);
+    ClearResults();
     Button1->setEnabled(false);
     SecondChanges = 0;
     StopRequested = false;
     Timer1.SetEnabled(false);
-    ListBox1.Clear();
-    SearchGifs = CheckBox2->isChecked();
-    SearchJpgs = CheckBox3->isChecked();
-    SearchBmps = CheckBox4->isChecked();
-    SearchIcos = CheckBox5->isChecked();
-    SearchSubdirectories = CheckBox1->isChecked();
+    const TSearchOptions options = SearchOptions();
+    SearchGifs = options.Wants(TPictureType::Gif);
+    SearchJpgs = options.Wants(TPictureType::Jpg);
+    SearchBmps = options.Wants(TPictureType::Bmp);
+    SearchIcos = options.Wants(TPictureType::Ico);
+    SearchSubdirectories = options.Subdirectories;
     BuildMaskList();
     Fil1.Update();
+    visited_.clear();
     try {
         SearchDirectory(true);
     } catch (...) {
         CollectSizes();  // the rows found so far stay complete
+        Grid->Refresh();
         throw;
     }
     CollectSizes();
@@ -72,22 +86,17 @@ void TForm1::Button2Click() {
         for (QPushButton* b : {Button6, Button7, Button8, Button9, Button10}) b->setEnabled(true);
     Grid->SetColWidth(2, Grid->RowCount() < 7 ? 82 : 62);
     Button3->setEnabled(false);
+    Grid->Refresh();
 }
 
 void TForm1::SearchDirectory(bool isTop) {
-    if (!StopRequested) {
+    if (!StopRequested && FirstVisit()) {
         std::string d = Dir1->Directory();
         if (d.empty() || d.back() != '/') d += '/';
         const std::vector<std::string>& files = Fil1.Items();
         // Sizes are read on the side and written in before anyone looks.
         if (!files.empty()) sizes_.Request(d, files, Grid->RowCount() - 1);
-        for (const std::string& f : files) {
-            ListBox1.Items.push_back(d + f);
-            const int row = Grid->RowCount() - 1;
-            Grid->SetCell(0, row, f);
-            Grid->SetCell(1, row, d);
-            Grid->SetRowCount(Grid->RowCount() + 1);
-        }
+        for (const std::string& f : files) AddResult(d, f);
         if (SearchSubdirectories) {
             int n = 0;
             while (Dir1->ItemIndex() + n < Dir1->Count() - 1 && !StopRequested) {
@@ -109,6 +118,9 @@ void TForm1::SearchDirectory(bool isTop) {
         SecondChanges = 0;
         CollectSizes();
         SetCaption(FoundCaption + std::to_string(ListBox1.Count()));
+        // The lists show the walk's state before the window repaints.
+        Grid->Refresh();
+        Dir1->Refresh();
         platform::Application().ProcessMessages();
     }
     if (!isTop) Dir1->SetDirectory(Dir1->Directory() + "/..");

@@ -102,6 +102,11 @@ void TBitmap::LoadFromStream(TStream& stream) {
     const int64_t start = stream.Position();
     const int64_t available = stream.Size() - start;
     if (available < 14 + 12) throw EInvalidGraphic(texts::InvalidGraphic);
+    // The signature first: a non-bitmap of any size fails before it is read.
+    uint8_t signature[2];
+    stream.ReadBuffer(signature, 2);
+    if (signature[0] != 'B' || signature[1] != 'M') throw EInvalidGraphic(texts::InvalidGraphic);
+    stream.SetPosition(start);
     std::vector<uint8_t> data(static_cast<size_t>(available));
     stream.ReadBuffer(data.data(), available);
     const uint8_t* d = data.data();

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 QString FaceFor(const std::string& name) {
-    // Faces of the original desktop map onto metric-compatible free fonts.
+    // Windows font faces map onto metric-compatible free fonts.
     if (name == "MS Sans Serif" || name == "MS Shell Dlg" || name == "Tahoma") return QStringLiteral("DejaVu Sans");
     if (name == "Arial" || name == "Helvetica") return QStringLiteral("Liberation Sans");
     if (name == "Times New Roman") return QStringLiteral("Liberation Serif");

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <stdexcept>
@@ -29,24 +30,28 @@ void TImage::LoadPicture(const std::string& fileName) {
     update();
 }
 
+bool TImage::Render() {
+    if (!pictureShown_ || !picture_.Graphic() || paintFailed_) return false;
+    if (!rendered_.isNull()) return true;
+    try {
+        TBitmap target(picture_.Width(), picture_.Height(), TPixelFormat::pf32bit);
+        target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
+        target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
+        picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
+        rendered_ = target.ToImage();
+        return true;
+    } catch (const std::exception& e) {
+        // Reported once; the control stays empty afterwards.
+        paintFailed_ = true;
+        if (OnPaintError) OnPaintError(e);
+        return false;
+    }
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (pictureShown_ && picture_.Graphic()) {
-        if (paintFailed_) return;
-        try {
-            if (rendered_.isNull()) {
-                TBitmap target(picture_.Width(), picture_.Height(), TPixelFormat::pf32bit);
-                target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
-                target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
-                picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
-                rendered_ = target.ToImage();
-            }
-            p.drawImage(0, 0, rendered_);
-        } catch (const std::exception& e) {
-            // Reported once; the control stays empty afterwards.
-            paintFailed_ = true;
-            if (OnPaintError) OnPaintError(e);
-        }
+        if (Render()) p.drawImage(0, 0, rendered_);
         return;
     }
     if (!bitmap_.Empty()) p.drawImage(0, 0, bitmap_.ToImage());
@@ -66,6 +71,8 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // ---- string grid ----
+
+TStringGridModel::TStringGridModel(TStringGrid& grid) : grid_(grid), shownRows_(grid.RowCount()) {}
 
 int TStringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_ - 1; }
 
@@ -116,11 +123,7 @@ void TStringGridModel::Sync() {
     }
     // The view's current cell follows the grid's.
     const QModelIndex current = index(grid_.row_ - 1, grid_.col_);
-    if (current.isValid() && grid_.currentIndex() != current) {
-        grid_.programmatic_ = true;
-        grid_.setCurrentIndex(current);
-        grid_.programmatic_ = false;
-    }
+    if (current.isValid() && grid_.currentIndex() != current) grid_.setCurrentIndex(current);
 }
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent)
@@ -172,14 +175,18 @@ void TStringGrid::SetRow(int row) {
     if (row < 1 || row >= RowCount()) return;
     row_ = row;
     model_.Sync();
-    programmatic_ = true;
     setCurrentIndex(model_.index(row - 1, col_));
-    programmatic_ = false;
 }
 
-void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (!current.isValid() || programmatic_) return;
+void TStringGrid::Refresh() {
+    model_.Sync();
+    executeDelayedItemsLayout();
+    viewport()->update();
+}
+
+void TStringGrid::UserSelected() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() + 1 >= rowCount_) return;
     row_ = current.row() + 1;
     col_ = current.column();
     if (OnClick) OnClick();
@@ -190,6 +197,13 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
     // A right click does not move the selection.
     if (event->button() == Qt::RightButton) return;
     QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) UserSelected();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    if (currentIndex() != before) UserSelected();
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {

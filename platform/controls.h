@@ -30,6 +30,9 @@ public:
     std::function<void()> OnDblClick;
     // Raised while painting a loaded picture; the control then stays empty.
     std::function<void(const std::exception&)> OnPaintError;
+    // Draws a loaded picture for painting, once; a failure goes to
+    // OnPaintError, once. Returns whether there is something to show.
+    bool Render();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,7 +68,7 @@ class TStringGrid;
 
 class TStringGridModel : public QAbstractTableModel {
 public:
-    explicit TStringGridModel(TStringGrid& grid) : grid_(grid) {}
+    explicit TStringGridModel(TStringGrid& grid);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -78,7 +81,7 @@ public:
 
 private:
     TStringGrid& grid_;
-    int shownRows_ = 1;  // grid rows the view knows (header included)
+    int shownRows_;  // grid rows the view knows (header included)
     int dirtyFirst_ = -1, dirtyLast_ = -1;
     bool scheduled_ = false;
 };
@@ -99,6 +102,9 @@ public:
 
     // The current cell; setting it does not fire OnClick.
     int Row() const { return row_; }
+    // Tells the view every change made so far and lays it out now, so the
+    // next turn of the message loop paints it.
+    void Refresh();
     int Col() const { return col_; }
     void SetRow(int row);
     TGridRect Selection() const { return TGridRect{col_, row_, col_, row_}; }
@@ -106,23 +112,26 @@ public:
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
     void SetDefaultRowHeight(int height);
 
-    std::function<void()> OnClick;     // the user selected a cell
+    // The user selected a cell with the mouse or the keyboard (also the
+    // current one again); changes made by the grid itself never fire it.
+    std::function<void()> OnClick;
     std::function<void()> OnDblClick;
     std::function<void(Qt::MouseButton)> OnMouseDown;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class TStringGridModel;
     size_t Slot(int col, int row) const;
+    // Takes the view's current cell as the grid's and fires OnClick.
+    void UserSelected();
     int colCount_;
     int rowCount_;
     std::vector<std::string> cells_;  // row by row
     int row_ = 1, col_ = 0;
-    bool programmatic_ = false;
     TStringGridModel model_{*this};
 };
 

@@ -29,6 +29,7 @@ class EInOutError : public Exception {
 public:
     EInOutError(const std::string& message, int code) : Exception(message), ErrorCode(code) {}
     int ErrorCode;
+    std::string Path;  // the file or folder concerned, when known (not in the message)
 };
 
 // The class library's texts.

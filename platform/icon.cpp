@@ -73,9 +73,24 @@ int TIcon::ChooseEntry(const std::vector<TEntryInfo>& entries) {
 }
 
 void TIcon::LoadFromStream(TStream& stream) {
-    const int64_t size = stream.Size() - stream.Position();
-    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(size, 0)));
+    // Only the header, the directory and the bytes its entries name are
+    // read: a non-icon of any size fails after a few bytes.
+    const int64_t size = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+    std::vector<uint8_t> bytes(size_t(std::min<int64_t>(size, 6)));
     if (!bytes.empty()) stream.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+    int64_t extent = int64_t(bytes.size());
+    if (bytes.size() == 6 && U16(bytes.data()) == 0 && U16(bytes.data() + 2) == 1) {
+        const int64_t directory = std::min<int64_t>(6 + 16 * int64_t(U16(bytes.data() + 4)), size);
+        bytes.resize(size_t(directory));
+        stream.ReadBuffer(bytes.data() + 6, directory - 6);
+        extent = directory;
+        for (int64_t at = 6; at + 16 <= directory; at += 16) {
+            const int64_t end = int64_t(U32(bytes.data() + at + 12)) + int64_t(U32(bytes.data() + at + 8));
+            if (end <= size) extent = std::max(extent, end);
+        }
+        bytes.resize(size_t(extent));
+        if (extent > directory) stream.ReadBuffer(bytes.data() + directory, extent - directory);
+    }
     data_ = std::move(bytes);
     Decode();
 }

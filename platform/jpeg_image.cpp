@@ -8,6 +8,7 @@
 #include <string>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -15,6 +16,13 @@
 #include "platform/streams.h"
 
 namespace platform {
+
+// A source that reads the stream as the decoder asks for bytes.
+struct TJpegStreamSource {
+    jpeg_source_mgr pub;
+    TStream* stream;
+    JOCTET buffer[64 * 1024];
+};
 
 namespace {
 
@@ -54,15 +62,67 @@ struct Decoder {
     Decoder& operator=(const Decoder&) = delete;
 };
 
-// Phase 1: header and output parameters. False on a libjpeg error.
-bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, int targetW, int targetH, int* scale) {
+extern "C" void SourceInit(j_decompress_ptr) {}
+extern "C" void SourceTerm(j_decompress_ptr) {}
+
+extern "C" boolean SourceFill(j_decompress_ptr c) {
+    auto* s = reinterpret_cast<TJpegStreamSource*>(c->src);
+    int64_t n = 0;
+    try {
+        n = s->stream->Read(s->buffer, int64_t(sizeof s->buffer));
+    } catch (...) {
+        n = 0;  // a read error ends the data like the file's end
+    }
+    if (n <= 0) {
+        // A cut file: an end marker, as libjpeg's own sources do.
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        n = 2;
+        c->err->msg_code = JWRN_JPEG_EOF;
+        (*c->err->emit_message)(reinterpret_cast<j_common_ptr>(c), -1);
+    }
+    s->pub.next_input_byte = s->buffer;
+    s->pub.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+extern "C" void SourceSkip(j_decompress_ptr c, long count) {
+    auto* s = reinterpret_cast<TJpegStreamSource*>(c->src);
+    if (count <= 0) return;
+    while (size_t(count) > s->pub.bytes_in_buffer) {
+        count -= long(s->pub.bytes_in_buffer);
+        SourceFill(c);
+    }
+    s->pub.next_input_byte += count;
+    s->pub.bytes_in_buffer -= size_t(count);
+}
+
+void UseStream(jpeg_decompress_struct& c, TJpegStreamSource& s, TStream& stream) {
+    s.stream = &stream;
+    s.pub.init_source = SourceInit;
+    s.pub.fill_input_buffer = SourceFill;
+    s.pub.skip_input_data = SourceSkip;
+    s.pub.resync_to_restart = jpeg_resync_to_restart;
+    s.pub.term_source = SourceTerm;
+    s.pub.bytes_in_buffer = 0;
+    s.pub.next_input_byte = nullptr;
+    c.src = &s.pub;
+}
+
+// Phase 1: header and output parameters, from memory or (when source is set)
+// from a stream. False on a libjpeg error.
+bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, TJpegStreamSource* source, int targetW, int targetH,
+                int* scale) {
     d->cinfo.err = jpeg_std_error(&d->err.pub);
     d->err.pub.error_exit = JpegErrorExit;
     d->err.pub.output_message = JpegOutputMessage;
     if (setjmp(d->err.jump)) return false;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
-    jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    if (source)
+        UseStream(d->cinfo, *source, *source->stream);
+    else
+        jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
     jpeg_decompress_struct& c = d->cinfo;
     *scale = TJPEGImage::ChooseScale(int(c.image_width), int(c.image_height), targetW, targetH);
@@ -139,25 +199,24 @@ void TJPEGImage::SetScaleTarget(int w, int h) {
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-    const int64_t size = stream.Size() - stream.Position();
-    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(size, 0)));
-    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), int64_t(bytes.size()));
-    data_ = std::move(bytes);
-    Decode();
+    data_.clear();
+    auto source = std::make_unique<TJpegStreamSource>();
+    source->stream = &stream;
+    Decode(source.get());
 }
 
 void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
     data_.assign(data, data + size);
-    Decode();
+    Decode(nullptr);
 }
 
-void TJPEGImage::Decode() {
+void TJPEGImage::Decode(TJpegStreamSource* source) {
     width_ = height_ = 0;
     scale_ = 8;
     bitmap_.reset();
     Decoder d;
     int scale = 8;
-    if (!ReadHeader(&d, data_.data(), data_.size(), targetWidth_, targetHeight_, &scale)) Fail(d);
+    if (!ReadHeader(&d, data_.data(), data_.size(), source, targetWidth_, targetHeight_, &scale)) Fail(d);
     const jpeg_decompress_struct& c = d.cinfo;
     const int64_t fullW = c.image_width, fullH = c.image_height;
     if (fullW <= 0 || fullH <= 0) throw EInvalidGraphic(texts::InvalidImage);
@@ -178,6 +237,8 @@ void TJPEGImage::Decode() {
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) {
+    if (data_.empty() && !Empty())
+        throw EInvalidGraphicOperation("JPEG image read from a stream keeps no file data to save");
     if (!data_.empty()) stream.WriteBuffer(data_.data(), int64_t(data_.size()));
 }
 

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+struct TJpegStreamSource;
+
 class TJPEGImage : public TGraphic, public TScaledDecode {
 public:
     TJPEGImage();
@@ -20,10 +22,12 @@ public:
     bool Empty() const override { return width_ == 0 || height_ == 0; }
     // Stretches the decoded pixels into rect.
     void Draw(TCanvas& canvas, const TRect& rect) override;
-    // Reads the rest of the stream and decodes it; errors raise EInvalidGraphic
-    // with libjpeg's message and leave the image empty.
+    // Decodes from the stream, reading only as far as the decoder asks; keeps
+    // the pixels only. Errors raise EInvalidGraphic with libjpeg's message and
+    // leave the image empty.
     void LoadFromStream(TStream& stream) override;
-    // Writes the bytes the image was loaded from.
+    // Writes the bytes given to LoadFromBytes; a picture read from a stream
+    // raises EInvalidGraphicOperation.
     void SaveToStream(TStream& stream) override;
     void LoadFromBytes(const uint8_t* data, size_t size);
 
@@ -48,7 +52,8 @@ public:
     static int64_t PixelLimit();
 
 private:
-    void Decode();
+    // From data_, or from a stream source when one is given.
+    void Decode(TJpegStreamSource* source);
 
     std::vector<uint8_t> data_;
     std::unique_ptr<TBitmap> bitmap_;

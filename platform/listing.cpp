@@ -1,5 +1,6 @@
 #include "platform/listing.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <QString>
@@ -132,16 +133,28 @@ TDirectoryContents ReadDirectory(const std::string& path) {
 #if defined(__unix__) || defined(__APPLE__)
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (!dir) RaiseInOutError(errno);
+    struct stat self;
+    if (fstat(dirfd(dir), &self) == 0) {
+        c.Device = uint64_t(self.st_dev);
+        c.Inode = uint64_t(self.st_ino);
+    }
     errno = 0;
     while (const dirent* e = readdir(dir)) {
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
-        // Links are not followed, so a link to a parent cannot loop.
-        if (type == DT_DIR || type == DT_REG) Classify(c, e->d_name, type == DT_DIR);
+        if (type == DT_LNK) {
+            // A link to a folder lists as a folder; the walk sees each real
+            // folder once. Links to files are left out.
+            struct stat st;
+            if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) Classify(c, e->d_name, true);
+        } else if (type == DT_DIR || type == DT_REG) {
+            Classify(c, e->d_name, type == DT_DIR);
+        }
+        errno = 0;
     }
     const int error = errno;
     closedir(dir);
@@ -153,9 +166,9 @@ TDirectoryContents ReadDirectory(const std::string& path) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) RaiseInOutError(ec.value());
         std::error_code sec;
-        if (it->is_symlink(sec)) continue;
+        const bool link = it->is_symlink(sec);
         const bool directory = it->is_directory(sec);
-        if (directory || it->is_regular_file(sec)) Classify(c, it->path().filename().string(), directory);
+        if (directory || (!link && it->is_regular_file(sec))) Classify(c, it->path().filename().string(), directory);
     }
 #endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
@@ -239,6 +252,15 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListView(parent) {
 void TDirectoryListBox::SetDirectory(const std::string& path) {
     const std::string target = Normalize(path);
     if (target == directory_) return;
+    try {
+        Enter(target);
+    } catch (EInOutError& e) {
+        if (e.Path.empty()) e.Path = target;
+        throw;
+    }
+}
+
+void TDirectoryListBox::Enter(const std::string& target) {
     std::shared_ptr<const TDirectoryContents> contents;
     // The working directory follows the list, so ".." steps up from it.
     const bool here = !directory_.empty() && IsWorkingDirectory(directory_);
@@ -255,7 +277,9 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
     const std::string local = child ? target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)) : target;
     if (!contents) contents = std::make_shared<TDirectoryContents>(ReadDirectory(local));
     std::error_code ec;
-    fs::current_path(fs::path(up ? std::string("..") : local), ec);
+    // Stepping up goes by the full path: ".." of a folder reached through a
+    // link is the link target's parent.
+    fs::current_path(fs::path(local), ec);
     if (ec) {
         ListedWorkingDirectory().clear();
         RaiseInOutError(ec.value());
@@ -280,7 +304,14 @@ void TDirectoryListBox::Rebuild() {
     }
     itemIndex_ = int(levels_.size()) - 1;
     viewStale_ = true;
-    if (isVisible()) SyncView();
+    if (isVisible() && !walking_) SyncView();
+}
+
+void TDirectoryListBox::Refresh() {
+    if (!isVisible() || !viewStale_) return;
+    SyncView();
+    executeDelayedItemsLayout();
+    viewport()->update();
 }
 
 int TDirectoryListBox::Count() const {
@@ -313,8 +344,19 @@ void TDirectoryListBox::showEvent(QShowEvent* event) {
 
 void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid()) return;
-    const int i = index.row();
+    if (index.isValid()) OpenEntry(index.row());
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (currentIndex().isValid()) OpenEntry(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TDirectoryListBox::OpenEntry(int i) {
+    if (walking_ || viewStale_ || i < 0 || i >= Count()) return;
     std::string target;
     if (size_t(i) < levels_.size()) {
         target = "/";
@@ -322,7 +364,11 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     } else {
         target = directory_ + (directory_ == "/" ? "" : "/") + Item(i);
     }
-    SetDirectory(target);
+    try {
+        SetDirectory(target);
+    } catch (const std::exception& e) {
+        if (OnError) OnError(e);
+    }
 }
 
 void TDirectoryListBox::BeginWalk() {
@@ -333,6 +379,7 @@ void TDirectoryListBox::BeginWalk() {
 void TDirectoryListBox::EndWalk() {
     walking_ = false;
     walkStack_.clear();
+    Refresh();
 }
 
 // ---- drive box ----
@@ -348,6 +395,11 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     }
     QObject::connect(this, &QComboBox::activated, this, [this](int index) {
         if (updating_ || !DirList || index < 0 || size_t(index) >= roots_.size()) return;
+        if (DirList->Walking()) {
+            // No change of drive in the middle of a walk.
+            ShowVolumeOf(DirList->Directory());
+            return;
+        }
         try {
             DirList->SetDirectory(roots_[size_t(index)]);
         } catch (const std::exception& e) {

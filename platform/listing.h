@@ -12,8 +12,8 @@
 
 namespace platform {
 
-// One directory read: its visible subdirectories and regular files, each
-// sorted by name without regard to case. Links are not followed.
+// One directory read: its visible subdirectories (links to folders
+// included) and regular files, each sorted by name without regard to case.
 struct TDirectoryContents {
     struct File {
         std::string Name;
@@ -21,6 +21,8 @@ struct TDirectoryContents {
     };
     std::vector<std::string> Subdirectories;
     std::vector<File> Files;
+    // The folder itself: device and file number (0, 0 when unknown).
+    uint64_t Device = 0, Inode = 0;
 };
 
 // Reads a directory; raises EInOutError "File access denied", "Invalid
@@ -84,21 +86,35 @@ public:
     int Count() const;
     const std::string& Item(int index) const;
 
+    // The listing of the current directory.
+    const TDirectoryContents* Contents() const { return contents_.get(); }
+
     TFileListBox* FileList = nullptr;
     std::function<void()> OnChange;
+    // A folder the user opened (double-click or Enter) could not be read.
+    std::function<void(const std::exception&)> OnError;
 
     // During a walk the listing of each directory left for a subdirectory is
-    // kept, so stepping back up does not read it again.
+    // kept, so stepping back up does not read it again; the list is shown
+    // again only at Refresh, and the user cannot open folders.
     void BeginWalk();
     void EndWalk();
+    bool Walking() const { return walking_; }
+    // Shows the current entries now.
+    void Refresh();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // SetDirectory for a normalized path other than the current one.
+    void Enter(const std::string& target);
     void Rebuild();
     void SyncView();
+    // Opens entry i as the user asked to.
+    void OpenEntry(int i);
     std::string directory_;
     std::vector<std::string> levels_;  // root, then one name per level
     int itemIndex_ = -1;

@@ -8,7 +8,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick desktop-file-utils util-linux hyperfine bc ccache
+  xvfb xauth x11-apps imagemagick desktop-file-utils util-linux hyperfine bc ccache xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

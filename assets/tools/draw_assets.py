@@ -4,7 +4,8 @@
     python3 assets/tools/draw_assets.py [OUTPUT_DIR]    (default: assets/finder)
 
 Writes bad_file.bmp (254 x 280, 16 colours), product.bmp (100 x 100, 24 bits),
-lumsift.png (48 x 48) and lumsift.ico (16, 32, 48 and 256 pixels).
+lumsift.png (48 x 48), lumsift.ico (16, 32, 48 and 256 pixels), the desktop
+icon theme's lumsift-16.png ... lumsift-256.png and lumsift.svg.
 The output is the same on every run.
 """
 import math
@@ -271,6 +272,30 @@ def icon_scene():
     return scene(list(reversed(cards)), background=False)
 
 
+def icon_svg():
+    """The icon as a drawing: two photo cards under a magnifying glass."""
+    def card(cx, cy, w, h, angle):
+        b = w * 0.08
+        x, y = cx - w / 2, cy - h / 2
+        return (f'<g transform="rotate({angle} {cx} {cy})">'
+                f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#fafaf6"/>'
+                f'<rect x="{x + b}" y="{y + b}" width="{w - 2 * b}" height="{h - 2 * b}" fill="url(#sky)"/>'
+                f'<circle cx="{x + b + 0.74 * (w - 2 * b)}" cy="{y + b + 0.3 * (h - 2 * b)}" r="{0.14 * (h - 2 * b)}" fill="#ffd640"/>'
+                f'<path d="M{x + b} {y + h - b} Q{cx} {y + b + 0.35 * (h - 2 * b)} {x + w - b} {y + h - b} Z" fill="#4a8e3a"/>'
+                '</g>')
+    cards = card(42, 47, 74, 56, -5) + card(50, 38, 74, 56, 10)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">\n'
+            '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#5c9ce8"/><stop offset="1" stop-color="#bedefa"/></linearGradient>'
+            '<radialGradient id="glass" cx="0.35" cy="0.35" r="0.7">'
+            '<stop offset="0" stop-color="#ffffff" stop-opacity="0.7"/>'
+            '<stop offset="1" stop-color="#e1f0ff" stop-opacity="0.25"/></radialGradient></defs>\n'
+            f'{cards}\n'
+            '<line x1="79" y1="74" x2="93" y2="89" stroke="#462a18" stroke-width="11" stroke-linecap="round"/>\n'
+            '<circle cx="60" cy="55" r="22.5" fill="url(#glass)" stroke="#5a5e68" stroke-width="5"/>\n'
+            '</svg>\n').encode()
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'finder')
     os.makedirs(out, exist_ok=True)
@@ -285,6 +310,9 @@ def main():
     write('lumsift.png', png(48, 48, icons[48]))
     write('lumsift.ico', ico([(16, ico_dib(16, 16, icons[16])), (32, ico_dib(32, 32, icons[32])),
                               (48, ico_dib(48, 48, icons[48])), (256, png(256, 256, icons[256]))]))
+    for size in (16, 32, 48, 256):
+        write(f'lumsift-{size}.png', png(size, size, icons[size]))
+    write('lumsift.svg', icon_svg())
 
 
 if __name__ == '__main__':

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "finder/install_form.h"
 #include "finder/install_mode.h"
 #include "platform/application.h"
+#include "platform/icon_theme.h"
 #include "platform/program_manager.h"
 #include "platform/shell.h"
 
@@ -119,12 +121,15 @@ protected:
     }
 };
 
-std::vector<std::string> ExpectedCommands(const std::string& path) {
+// The commands of an installation; the items start in `folder` when the
+// language file was written there.
+std::vector<std::string> ExpectedCommands(const std::string& path, const std::string& folder = "") {
+    const std::string start = folder.empty() ? "" : ",,\"" + folder + "\"";
     return {
         "[DeleteGroup(\"Lumisift\")]",
         "[CreateGroup(\"Lumisift\")]",
-        "[AddItem(\"" + path + "\" -uninstall,\"Uninstall\",shell32.dll,32,)]",
-        "[AddItem(\"" + path + "\",\"Lumisift 1.38\",,,)]",
+        "[AddItem(\"" + path + "\" -uninstall,\"Uninstall\",shell32.dll,32," + start + ")]",
+        "[AddItem(\"" + path + "\",\"Lumisift 1.38\",,," + start + ")]",
     };
 }
 
@@ -229,7 +234,7 @@ TEST_F(Install, OkWritesTheLanguageAndSendsTheFourCommands) {
         form.Button1->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(ReadFile(work + "/lumsift.lng"), c.file);
-        EXPECT_EQ(sent, ExpectedCommands(kBlankPath));
+        EXPECT_EQ(sent, ExpectedCommands(kBlankPath, work.toStdString()));
         EXPECT_FALSE(form.Button1->isEnabled());
         EXPECT_TRUE(form.Timer1.Enabled());
         EXPECT_TRUE(exits.empty());
@@ -260,6 +265,43 @@ TEST_F(Install, InstallingTwiceLeavesOneGroup) {
     const std::string entry =
         ReadFile(QString::fromStdString(platform::TProgramManager::EntryFile("Lumisift", "Uninstall")));
     EXPECT_NE(entry.find("\nExec=\"/opt/My Programs/lumsift\" -uninstall\n"), std::string::npos) << entry;
+}
+
+TEST_F(Install, EntriesStartInTheLanguageFilesFolderAndTheirIconIsInstalled) {
+    TINSTALL form(Settings("-install", "/opt/lumsift/lumsift"));
+    form.Rus->setChecked(true);
+    form.Button1Click();
+    QCoreApplication::processEvents();
+    for (const char* item : {"Lumisift 1.38", "Uninstall"}) {
+        const std::string entry = ReadFile(QString::fromStdString(platform::TProgramManager::EntryFile("Lumisift", item)));
+        EXPECT_NE(entry.find("\nPath=" + work.toStdString() + "\n"), std::string::npos) << entry;
+    }
+    const std::string program =
+        ReadFile(QString::fromStdString(platform::TProgramManager::EntryFile("Lumisift", "Lumisift 1.38")));
+    EXPECT_NE(program.find("\nIcon=lumsift\n"), std::string::npos) << program;
+    const std::pair<const char*, const char*> files[] = {
+        {"16x16", "png"}, {"32x32", "png"}, {"48x48", "png"}, {"256x256", "png"}, {"scalable", "svg"}};
+    for (auto [size, extension] : files) {
+        const QString path = QString::fromStdString(platform::ThemeIconFile("lumsift", size, extension));
+        EXPECT_TRUE(path.startsWith(home.path() + "/data/icons/hicolor/")) << path.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        if (std::string(extension) == "png") {
+            QImage image;
+            ASSERT_TRUE(image.loadFromData(bytes, "PNG")) << path.toStdString();
+            EXPECT_EQ(QString("%1x%1").arg(image.width()), size);
+        } else {
+            EXPECT_TRUE(bytes.startsWith("<svg")) << path.toStdString();
+        }
+    }
+
+    // Uninstalling removes the entries and the icon.
+    TINSTALL remove(Settings("-uninstall", "/opt/lumsift/lumsift"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(GroupInstalled());
+    for (auto [size, extension] : files)
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(platform::ThemeIconFile("lumsift", size, extension)))) << size;
 }
 
 TEST_F(Install, AnUnwritableWorkingFolderDoesNotStopTheInstallation) {

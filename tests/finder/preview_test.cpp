@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -91,10 +92,12 @@ struct Results {
     std::string PathOf(int i) const { return form->ListBox1.Items.at(size_t(i)); }
 };
 
-// Makes (row, col) the grid's current cell as a click would.
+// Clicks the cell (row, col) of the result table.
 void ClickCell(TForm1& f, int row, int col) {
-    QApplication::processEvents();  // the view learns of new rows at the next turn of the loop
-    f.Grid->setCurrentIndex(f.Grid->model()->index(row - 1, col));
+    if (!f.isVisible()) f.show();
+    QApplication::processEvents();
+    const QPoint at = f.Grid->visualRect(f.Grid->model()->index(row - 1, col)).center();
+    QTest::mouseClick(f.Grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 }  // namespace

@@ -163,7 +163,25 @@ TEST(Search, UnreadableFolderEndsTheSearchKeepingTheRows) {
     std::ifstream o(out), e(err);
     std::string stdoutText((std::istreambuf_iterator<char>(o)), {}), stderrText((std::istreambuf_iterator<char>(e)), {});
     EXPECT_EQ(stdoutText, "a.gif\t" + t.Path() + "/\t1\nc.gif\t" + t.Path() + "/b/\t1\n");
-    EXPECT_EQ(stderrText, "lumsift: File access denied\n");
+    EXPECT_EQ(stderrText, "lumsift: " + t.Path("locked") + ": File access denied\n");
     std::remove(out.c_str());
     std::remove(err.c_str());
+}
+
+TEST(Search, LinkedFoldersAreListedAndWalkedOnce) {
+    TempTree t;
+    t.File("start/a.gif");
+    t.File("start/x/c.gif");
+    t.File("other/b.gif");
+    std::filesystem::create_directory_symlink(t.Path("other"), t.Path("start/link"));  // outside the start
+    std::filesystem::create_directory_symlink(t.Path("start/x"), t.Path("start/y"));    // a sibling
+    std::filesystem::create_directory_symlink(t.Path("start"), t.Path("start/x/up"));   // a parent
+    auto f = SearchIn(t.Path("start"));
+    std::vector<std::string> entries;
+    for (int i = f->Dir1->ItemIndex() + 1; i < f->Dir1->Count(); ++i) entries.push_back(f->Dir1->Item(i));
+    EXPECT_EQ(entries, (std::vector<std::string>{"link", "x", "y"}));
+    f->Button2Click();
+    const std::string s = t.Path("start") + "/";
+    EXPECT_EQ(Rows(*f), (std::vector<std::string>{"a.gif|" + s + "|1", "b.gif|" + s + "link/|1", "c.gif|" + s + "x/|1"}));
+    EXPECT_EQ(f->Dir1->Directory(), t.Path("start"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -130,9 +131,39 @@ TEST(JpegImage, DecodesAtFullSizeWithoutHint) {
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x) ASSERT_EQ(b.ScanLine(y)[4 * x + 3], 0) << x << "," << y;
 
+    // Bytes handed over in memory are kept and saved as they were.
+    TJPEGImage fromBytes;
+    fromBytes.LoadFromBytes(bytes.data(), bytes.size());
     TMemoryStream saved;
-    jpeg.SaveToStream(saved);
+    fromBytes.SaveToStream(saved);
     EXPECT_EQ(saved.Bytes(), bytes);
+}
+
+TEST(JpegImage, FromAStreamTheSamePixelsAndNoFileDataKept) {
+    const std::vector<uint8_t> bytes = QuadrantJpeg(800, 600);
+    for (int target : {0, 100}) {
+        SCOPED_TRACE(target);
+        TJPEGImage fromBytes, fromStream;
+        fromBytes.SetScaleTarget(target, target);
+        fromStream.SetScaleTarget(target, target);
+        fromBytes.LoadFromBytes(bytes.data(), bytes.size());
+        TBytesStream stream(bytes.data(), int64_t(bytes.size()));
+        fromStream.LoadFromStream(stream);
+        ASSERT_NE(fromStream.Bitmap(), nullptr);
+        EXPECT_EQ(fromStream.Width(), 800);
+        EXPECT_EQ(fromStream.ScaleNumerator(), fromBytes.ScaleNumerator());
+        EXPECT_EQ(fromStream.Bitmap()->ToImage(), fromBytes.Bitmap()->ToImage());
+        TMemoryStream saved;
+        EXPECT_THROW(fromStream.SaveToStream(saved), EInvalidGraphicOperation);
+    }
+    // Cut short: decoded as far as the data goes, like the in-memory reader.
+    const size_t half = bytes.size() / 2;
+    TJPEGImage cutBytes, cutStream;
+    cutBytes.LoadFromBytes(bytes.data(), half);
+    TBytesStream stream(bytes.data(), int64_t(half));
+    cutStream.LoadFromStream(stream);
+    ASSERT_NE(cutStream.Bitmap(), nullptr);
+    EXPECT_EQ(cutStream.Bitmap()->ToImage(), cutBytes.Bitmap()->ToImage());
 }
 
 TEST(JpegImage, ScaleTargetDecodesFewerPixelsButReportsFullSize) {

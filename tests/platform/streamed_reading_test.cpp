@@ -1,0 +1,63 @@
+// Picture readers take from a file only what their decoder needs: a huge
+// file that is no picture fails after a few bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/exceptions.h"
+#include "platform/graphics.h"
+#include "platform/icon.h"
+#include "platform/jpeg_image.h"
+#include "platform/streams.h"
+
+using namespace platform;
+
+namespace {
+// A 3 GiB stream of text that refuses to hand out more than `limit` bytes.
+class HugeText : public TStream {
+public:
+    explicit HugeText(int64_t limit) : limit_(limit) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        count = std::min(count, size_ - position_);
+        if (position_ + count > limit_) throw std::runtime_error("read past the limit");
+        static const char text[] = "This is a plain text file, not a picture at all. ";
+        auto* out = static_cast<char*>(buffer);
+        for (int64_t i = 0; i < count; ++i) out[i] = text[(position_ + i) % (sizeof text - 1)];
+        position_ += count;
+        read_ += count;
+        return count;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        position_ = origin == TSeekOrigin::soBeginning ? offset : origin == TSeekOrigin::soCurrent ? position_ + offset : size_ + offset;
+        return position_;
+    }
+    int64_t BytesRead() const { return read_; }
+
+private:
+    int64_t size_ = int64_t(3) << 30;
+    int64_t position_ = 0, read_ = 0, limit_;
+};
+}  // namespace
+
+TEST(StreamedReading, AHugeNonPictureFailsAfterAFewBytes) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TGraphic>()> make;
+    } cases[] = {
+        {"jpeg", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
+        {"bmp", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
+        {"ico", [] { return std::unique_ptr<TGraphic>(new TIcon()); }},
+    };
+    constexpr int64_t limit = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HugeText stream(limit);
+        std::unique_ptr<TGraphic> g = c.make();
+        EXPECT_THROW(g->LoadFromStream(stream), EInvalidGraphic);
+        EXPECT_LE(stream.BytesRead(), limit);
+        EXPECT_TRUE(g->Empty());
+    }
+}
