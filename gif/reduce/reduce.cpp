@@ -3,7 +3,7 @@
 #include "gif/gif_exception.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
-#include "gif/reduce/dither_engine.h"
+#include "gif/reduce/dither_engines.h"
 #include "gif/reduce/palettes.h"
 
 namespace tabulon {
@@ -40,19 +40,6 @@ std::unique_ptr<TColorLookup> MethodLookup(uint8_t method, const HPALETTE& palet
     }
 }
 
-std::unique_ptr<TDitherEngine> DitherEngine(uint8_t kind, int width, TColorLookup* lookup) {
-    switch (kind) {
-        case DitherNone: return std::make_unique<TDitherEngine>(width, lookup);
-        case DitherFloydSteinberg:
-        case DitherStucki:
-        case DitherSierra:
-        case DitherJarvis:
-        case DitherStevensonArce:
-        case DitherBurkes: throw GIFException("Dither kind not available yet");
-        default: return nullptr;
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, uint8_t method, uint8_t ditherKind, int reductionBits,
@@ -70,7 +57,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, uint8_t method, uin
     const std::unique_ptr<TColorLookup> lookup = MethodLookup(method, palette);
     if (lookup->ColorCount == 0) return result;
     const int width = source.Width(), height = source.Height();
-    const std::unique_ptr<TDitherEngine> engine = DitherEngine(ditherKind, width, lookup.get());
+    const std::unique_ptr<TDitherEngine> engine = MakeDitherEngine(ditherKind, width, lookup.get());
     if (!engine) return result;
 
     TDIBWriter writer(*result, TPixelFormat::pf8bit, width, height, palette);
