@@ -1,10 +1,10 @@
 #include "gif/reduce/reduce.h"
 
-#include "gif/gif_exception.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
 #include "gif/reduce/dither_engines.h"
 #include "gif/reduce/palettes.h"
+#include "gif/reduce/quantizer.h"
 
 namespace tabulon {
 
@@ -14,8 +14,9 @@ using platform::TPixelFormat;
 
 namespace {
 
-// The palette of a method; none for a method above 9 or a missing custom palette.
-HPALETTE MethodPalette(uint8_t method, TDIBReader& /*reader*/, int /*bits*/, const HPALETTE& customPalette) {
+// The palette of a method; none for a method above 9, bits outside 1..8 for a quantized
+// palette, or a missing custom palette.
+HPALETTE MethodPalette(uint8_t method, TBitmap& source, TDIBReader& reader, int bits, const HPALETTE& customPalette) {
     switch (method) {
         case ReduceSystem20: return StockPalette();
         case ReduceHalftone256: return MakeHalftonePalette();
@@ -24,7 +25,9 @@ HPALETTE MethodPalette(uint8_t method, TDIBReader& /*reader*/, int /*bits*/, con
         case ReduceGrayScale: return MakeGrayPalette();
         case ReduceWeb216: return MakeWebPalette();
         case ReduceQuantize:
-        case ReduceQuantizeSystem: throw GIFException("Reduction method not available yet");
+            if (bits < 1 || bits > 8) return nullptr;
+            return BuildQuantizedPalette(reader, 1 << bits, 8, false);
+        case ReduceQuantizeSystem: return QuantizePicture(source, 256, 8, true);
         case ReduceCustomPalette:
             return customPalette ? platform::CreatePalette(customPalette->Entries) : nullptr;
         default: return nullptr;
@@ -52,7 +55,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, uint8_t method, uin
     }
 
     TDIBReader reader(source, TPixelFormat::pf24bit);
-    const HPALETTE palette = MethodPalette(method, reader, reductionBits, customPalette);
+    const HPALETTE palette = MethodPalette(method, source, reader, reductionBits, customPalette);
     if (!palette) return result;
     const std::unique_ptr<TColorLookup> lookup = MethodLookup(method, palette);
     if (lookup->ColorCount == 0) return result;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "gif/gif_exception.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
@@ -262,6 +265,84 @@ TEST(DIBReader, ConvertsThePictureInPlaceAndKeepsIndices) {
     EXPECT_EQ(p[0], platform::GetBValue(c));
     EXPECT_EQ(p[1], platform::GetGValue(c));
     EXPECT_EQ(p[2], platform::GetRValue(c));
+}
+
+}  // namespace
+
+namespace {
+
+// Every method against the palette it should use: each index is a colour of the result's table,
+// the table holds that palette followed by black, and nearest-colour methods pick a nearest entry.
+TEST(ReduceDriver, EveryMethodUsesItsPalette) {
+    const platform::HPALETTE custom = platform::CreatePalette({{255, 255, 0, 0}, {0, 64, 128, 0}, {30, 30, 30, 0}});
+    struct Case {
+        uint8_t method;
+        int bits;
+        size_t paletteSize;  // entries before the black fill
+    };
+    const Case cases[] = {{ReduceSystem20, 8, 20},    {ReduceHalftone256, 8, 256}, {ReduceSystemGray4, 8, 4},
+                          {ReduceMonochrome, 8, 2},   {ReduceGrayScale, 8, 256},   {ReduceWeb216, 8, 216},
+                          {ReduceQuantize, 1, 2},     {ReduceQuantize, 4, 16},     {ReduceQuantize, 8, 256},
+                          {ReduceQuantizeSystem, 8, 256}, {ReduceCustomPalette, 8, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << int(c.method) << " bits " << c.bits);
+        TBitmap source = MakePicture(23, 19, TPixelFormat::pf32bit, Gradient);
+        const auto result = ReduceBitmapColors(source, c.method, DitherNone, c.bits, custom);
+        ASSERT_EQ(result->Width(), 23);
+        ASSERT_EQ(result->PixelFormat(), TPixelFormat::pf8bit);
+        const auto& table = result->ColorTable();
+        ASSERT_EQ(table.size(), 256u);
+        for (size_t i = c.paletteSize; i < 256; ++i) EXPECT_EQ(platform::PaletteEntryColor(table[i]), 0) << i;
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const int index = IndexAt(*result, x, y);
+                ASSERT_LT(size_t(index), c.paletteSize);
+                if (c.method == ReduceMonochrome || c.method == ReduceGrayScale || c.method == ReduceWeb216) continue;
+                // Sum of absolute differences, as the fast lookup measures (first miss of a key decides).
+                const platform::TColor s = source.Pixel(x, y);
+                auto distance = [&](const platform::TPaletteEntry& e) {
+                    return std::abs(e.peRed - platform::GetRValue(s)) + std::abs(e.peGreen - platform::GetGValue(s)) +
+                           std::abs(e.peBlue - platform::GetBValue(s));
+                };
+                int best = distance(table[0]);
+                for (size_t i = 1; i < c.paletteSize; ++i) best = std::min(best, distance(table[i]));
+                EXPECT_LE(distance(table[size_t(index)]), best + 3 * 8) << x << "," << y;
+            }
+    }
+}
+
+TEST(ReduceDriver, GreyAndMonochromeIndicesFollowTheirWeights) {
+    TBitmap source = MakePicture(9, 4, TPixelFormat::pf24bit, Gradient);
+    const TBitmap original(source);
+    const auto grey = ReduceBitmapColors(source, ReduceGrayScale, DitherNone, 8, nullptr);
+    const auto mono = ReduceBitmapColors(source, ReduceMonochrome, DitherNone, 8, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const platform::TColor c = original.Pixel(x, y);
+            const int s = 77 * platform::GetRValue(c) + 150 * platform::GetGValue(c) + 29 * platform::GetBValue(c);
+            EXPECT_EQ(IndexAt(*grey, x, y), s / 256);
+            EXPECT_EQ(IndexAt(*mono, x, y), s > 32512 ? 1 : 0);
+        }
+}
+
+TEST(ReduceDriver, QuantizeBitsOutsideOneToEightGiveAnEmptyResult) {
+    for (int bits : {0, 9, -1, 31}) {
+        TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
+        EXPECT_TRUE(ReduceBitmapColors(source, ReduceQuantize, DitherNone, bits, nullptr)->Empty()) << bits;
+    }
+}
+
+TEST(ReduceDriver, EveryDitherKindKeepsTheAverageColour) {
+    // A flat colour between palette entries: diffusion mixes entries so the mean stays close.
+    for (uint8_t kind = DitherFloydSteinberg; kind <= DitherBurkes; ++kind) {
+        SCOPED_TRACE(int(kind));
+        TBitmap source = MakePicture(40, 40, TPixelFormat::pf24bit, [](int, int) { return RGB(100, 100, 100); });
+        const auto result = ReduceBitmapColors(source, ReduceMonochrome, kind, 8, nullptr);
+        int white = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) white += IndexAt(*result, x, y);
+        EXPECT_NEAR(white * 255.0 / 1600, 100.0, 6.0);
+    }
 }
 
 }  // namespace
