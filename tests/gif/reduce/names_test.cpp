@@ -60,7 +60,9 @@ TEST(ReductionNames, UnknownNamesListTheValidOnes) {
             c.parse(c.text);
             ADD_FAILURE() << "accepted";
         } catch (const platform::EConvertError& e) {
-            if (c.expected) EXPECT_STREQ(e.what(), c.expected);
+            if (c.expected) {
+                EXPECT_STREQ(e.what(), c.expected);
+            }
             EXPECT_NE(std::string(e.what()).find("none,"), std::string::npos);
         }
     }
