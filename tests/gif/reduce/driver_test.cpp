@@ -88,8 +88,9 @@ int WebIndex(platform::TColor c) {
     return level(platform::GetRValue(c)) * 36 + level(platform::GetGValue(c)) * 6 + level(platform::GetBValue(c));
 }
 
-TEST(ReduceDriver, TrueColourSourcesGiveWebIndicesAndA256EntryTable) {
-    for (TPixelFormat pf : {TPixelFormat::pf32bit, TPixelFormat::pf24bit, TPixelFormat::pf16bit, TPixelFormat::pfDevice}) {
+TEST(ReduceDriver, EverySourceFormatGivesWebIndicesAndA256EntryTable) {
+    for (TPixelFormat pf : {TPixelFormat::pf32bit, TPixelFormat::pf24bit, TPixelFormat::pf16bit, TPixelFormat::pf15bit,
+                            TPixelFormat::pfDevice, TPixelFormat::pf8bit, TPixelFormat::pf4bit, TPixelFormat::pf1bit}) {
         SCOPED_TRACE(platform::BitsOf(pf));
         TBitmap source = MakePicture(7, 9, pf, Gradient);
         const TBitmap original(source);
