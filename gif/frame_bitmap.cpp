@@ -9,7 +9,7 @@
 #include "gif/gif_items.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
-#include "gif/reduce/dither_engine.h"
+#include "gif/reduce/dither_engines.h"
 #include "gif/reduce/palettes.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -75,9 +75,7 @@ void TGIFSubImage::SetPalette(const HPALETTE& palette) {
 namespace {
 // The error-diffusion engine of dithered frame bitmaps.
 std::unique_ptr<TDitherEngine> MakeFrameDitherer(int width, TColorLookup* lookup) {
-    (void)width;
-    (void)lookup;
-    throw GIFException("Floyd-Steinberg dithering not available yet");
+    return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
 }
 
 // Mask bit of pixel x in a 1-bit row.

@@ -6,6 +6,8 @@
 
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
+#include "gif/reduce/reduce.h"
+#include "gif/reduce/reduction_names.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
@@ -32,9 +34,25 @@ int ParseU16(const std::string& text) {
 int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> files;
     int delay = 10, loop = -1;
+    const TGIFDefaults& defaults = GIFDefaults();
+    uint8_t method = defaults.ReductionMethod, dither = defaults.DitherKind;
+    int bits = defaults.ReductionBits;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--delay" || a == "--loop") {
+        if (a == "--reduce" || a == "--dither" || a == "--bits") {
+            if (i + 1 >= args.size()) return UsageError(err, a + " needs a value");
+            const std::string& value = args[++i];
+            try {
+                if (a == "--reduce")
+                    method = ParseReductionMethod(value);
+                else if (a == "--dither")
+                    dither = ParseDitherKind(value);
+                else
+                    bits = ParseReductionBits(value);
+            } catch (const platform::EConvertError& e) {
+                return UsageError(err, e.what());
+            }
+        } else if (a == "--delay" || a == "--loop") {
             if (i + 1 >= args.size()) return UsageError(err, a + " needs a number");
             const int value = ParseU16(args[++i]);
             if (value < 0) return UsageError(err, a + " needs a whole number from 0 to 65535, not '" + args[i] + "'");
@@ -46,8 +64,12 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
         }
     }
     if (files.size() < 2) return UsageError(err, "--assemble needs OUT.gif and at least one picture");
+    if (method == ReduceCustomPalette) return UsageError(err, "--reduce custompalette needs a palette, which --assemble cannot take");
     RegisterGIFImage();
     TGIFImage image;
+    image.ReductionMethod = method;
+    image.DitherKind = dither;
+    image.ReductionBits = bits;
     for (size_t i = 1; i < files.size(); ++i) {
         try {
             platform::TPicture picture;

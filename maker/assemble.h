@@ -6,7 +6,8 @@
 
 namespace tabulon {
 
-// args: "--assemble" OUT.gif PICTURE... [--delay CS] [--loop N]; answers the exit status.
+// args: "--assemble" OUT.gif PICTURE... [--delay CS] [--loop N] [--reduce METHOD] [--dither KIND]
+// [--bits N]; answers the exit status.
 int Assemble(const std::vector<std::string>& args, std::ostream& err);
 
 }  // namespace tabulon

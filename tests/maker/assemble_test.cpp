@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/reduce/reduce.h"
 #include "maker/command_line.h"
 #include "platform/graphics.h"
 #include "platform/jpeg_image.h"
@@ -175,6 +176,86 @@ TEST(Assemble, BadInputGivesOneLineAndKeepsTheOldFile) {
         EXPECT_EQ(kept, "old");
     }
     for (const auto& f : {out, good, broken}) std::remove(f.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The frames carry the colours the reduction driver gives for the loaded picture.
+TEST(Assemble, ReductionSwitchesChooseMethodDitherAndBits) {
+    const std::string photo = TempPath("rphoto.png"), out = TempPath("rout.gif");
+    ASSERT_TRUE(Photo(41, 23).save(QString::fromStdString(photo), "PNG"));
+    const struct {
+        std::vector<std::string> switches;
+        uint8_t method, kind;
+        int bits;
+    } cases[] = {
+        {{"--reduce", "quantize", "--dither", "floyd-steinberg", "--bits", "4"}, tabulon::ReduceQuantize, 1, 4},
+        {{"--reduce", "7", "--dither", "2"}, tabulon::ReduceQuantize, 2, 8},
+        {{"--reduce", "grayscale", "--dither", "burkes"}, tabulon::ReduceGrayScale, 6, 8},
+        {{"--reduce", "monochrome", "--dither", "stevenson-arce"}, tabulon::ReduceMonochrome, 5, 8},
+        {{"--reduce", "quantizesystem", "--dither", "jarvis"}, tabulon::ReduceQuantizeSystem, 4, 8},
+        {{"--dither", "sierra"}, tabulon::ReduceWeb216, 3, 8},
+        {{"--reduce", "systemgray4"}, tabulon::ReduceSystemGray4, 0, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches[1]);
+        std::vector<std::string> args = {"--assemble", out, photo};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        std::string err;
+        ASSERT_EQ(RunTabulon(args, &err), 0) << err;
+        platform::TBitmap source = Source(photo);
+        const auto reduced = tabulon::ReduceBitmapColors(source, c.method, c.kind, c.bits, nullptr);
+        ASSERT_FALSE(reduced->Empty());
+        GifFile file(out);
+        ASSERT_NE(file.gif, nullptr);
+        ASSERT_EQ(file.gif->ImageCount, 1);
+        const SavedImage& frame = file.gif->SavedImages[0];
+        const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : file.gif->SColorMap;
+        ASSERT_NE(map, nullptr);
+        int mismatches = 0;
+        for (int y = 0; y < reduced->Height(); ++y)
+            for (int x = 0; x < reduced->Width(); ++x) {
+                const platform::TColor want = reduced->Pixel(x, y);
+                const GifColorType& got = map->Colors[frame.RasterBits[y * reduced->Width() + x]];
+                mismatches += platform::RGB(got.Red, got.Green, got.Blue) != want;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+    std::remove(photo.c_str());
+    std::remove(out.c_str());
+}
+
+TEST(Assemble, BadReductionSwitchesNameTheValidValues) {
+    const std::string out = TempPath("rbad.gif"), good = TempPath("rgood.png");
+    ASSERT_TRUE(Drawing(8, 8).save(QString::fromStdString(good), "PNG"));
+    const struct {
+        std::vector<std::string> switches;
+        const char* mention;
+    } cases[] = {
+        {{"--reduce", "web"}, "web216, quantize"},
+        {{"--reduce", "10"}, "from 0 to 9"},
+        {{"--dither", "floyd"}, "floyd-steinberg, stucki"},
+        {{"--dither", "7"}, "from 0 to 6"},
+        {{"--bits", "9"}, "from 1 to 8"},
+        {{"--bits", "0"}, "from 1 to 8"},
+        {{"--bits"}, "needs a value"},
+        {{"--reduce", "custompalette"}, "needs a palette"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mention);
+        std::vector<std::string> args = {"--assemble", out, good};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        std::string err;
+        EXPECT_EQ(RunTabulon(args, &err), 2);
+        EXPECT_EQ(err.rfind("tabulon: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.mention), std::string::npos) << err;
+        std::ifstream in(out);
+        EXPECT_FALSE(in.good());
+    }
+    std::remove(good.c_str());
 }
 
 }  // namespace
