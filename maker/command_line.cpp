@@ -7,6 +7,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "maker/assemble.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -23,12 +24,24 @@ const char* const kUsage =
     "Usage: tabulon [FILE.flp]\n"
     "       tabulon --info FILE.gif\n"
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--coder lzw|rle]\n"
+    "       tabulon --assemble OUT.gif PICTURE... [--delay CS] [--loop N]\n"
+    "                [--reduce METHOD] [--dither KIND] [--bits N]\n"
     "       tabulon --help | --version\n"
     "\n"
     "Without options tabulon opens its window, loading FILE.flp when given.\n"
     "  --info      print the structure of a GIF as the codec reads it\n"
     "  --optimize  read IN.gif and write it again as OUT.gif\n"
-    "  --coder     compress frames with LZW (the default) or run lengths only\n";
+    "  --coder     compress frames with LZW (the default) or run lengths only\n"
+    "  --assemble  build an animated GIF from pictures (PNG, BMP, JPEG, ICO, SVG, GIF's first\n"
+    "              frame), by default on the 216-colour web palette; --delay in hundredths\n"
+    "              of a second (default 10), --loop adds the looping block (0 repeats\n"
+    "              endlessly)\n"
+    "  --reduce    colour reduction of true-colour pictures: none, system20, halftone256,\n"
+    "              systemgray4, monochrome, grayscale, web216 (the default), quantize,\n"
+    "              quantizesystem, custompalette, or 0 to 9\n"
+    "  --dither    none (the default), floyd-steinberg, stucki, sierra, jarvis,\n"
+    "              stevenson-arce, burkes, or 0 to 6\n"
+    "  --bits      colours of --reduce quantize as a power of two, 1 to 8 (default 8)\n";
 
 // Printable form of an application identifier.
 std::string Printable(const std::string& s) {
@@ -158,6 +171,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (mode == "--info") return Info(args, out, err);
     if (mode == "--optimize") return Optimize(args, err);
+    if (mode == "--assemble") return Assemble(args, err);
     return Usage(err, "unknown option '" + mode + "'");
 }
 

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/reduce/color_lookup.h"
+#include "gif/reduce/dither_engines.h"
+#include "gif/reduce/reduce.h"
+#include "reduce_test_util.h"
+
+using namespace tabulon;
+using platform::RGB;
+using platform::TBitmap;
+using platform::TPixelFormat;
+using Rows = std::vector<std::vector<int>>;
+
+namespace {
+
+// Runs an engine over grey rows the way the driver walks them.
+Rows Dither(TDitherEngine& engine, const Rows& grey) {
+    Rows out(grey.size(), std::vector<int>(grey[0].size(), -1));
+    const int width = int(grey[0].size());
+    for (size_t y = 0; y < grey.size(); ++y) {
+        uint8_t r, g, b;
+        for (int x = engine.CurrentColumn; x >= 0 && x < width; x = engine.CurrentColumn) {
+            const uint8_t v = uint8_t(grey[y][size_t(x)]);
+            out[y][size_t(x)] = engine.DitherPixel(v, v, v, r, g, b);
+        }
+        engine.StartNextRow();
+    }
+    return out;
+}
+
+struct HandCase {
+    const char* name;
+    uint8_t kind;
+    Rows grey;
+    Rows expected;
+};
+
+// Two rows of a grey gradient against black and white. The first row carries the error to the
+// right, the second row walks back from the right over the errors from above.
+TEST(DitherEngines, FirstTwoRowsOfAGradientAsWorkedByHand) {
+    const Rows ramp = {{100, 120, 140, 160, 180}, {110, 130, 150, 170, 90}};
+    const HandCase cases[] = {
+        // x2 of row 0 clamps to 255: its zero error still moves the below values along.
+        {"floyd-steinberg", DitherFloydSteinberg, {{40, 90, 250, 190}, {60, 110, 160, 210}}, {{0, 0, 1, 1}, {0, 1, 0, 1}}},
+        {"stucki", DitherStucki, ramp, {{0, 1, 1, 0, 1}, {0, 1, 0, 1, 0}}},
+        {"sierra", DitherSierra, ramp, {{0, 1, 1, 1, 1}, {0, 1, 0, 0, 0}}},
+        {"jarvis", DitherJarvis, ramp, {{0, 1, 1, 1, 1}, {1, 0, 0, 1, 0}}},
+        {"stevenson-arce", DitherStevensonArce, ramp, {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}}},
+        {"burkes", DitherBurkes, ramp, {{0, 1, 0, 1, 1}, {1, 0, 1, 1, 0}}},
+        {"none", DitherNone, ramp, {{0, 0, 1, 1, 1}, {0, 1, 1, 1, 0}}},
+    };
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMonochromeLookup lookup;
+        const auto engine = MakeDitherEngine(c.kind, int(c.grey[0].size()), &lookup);
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(Dither(*engine, c.grey), c.expected);
+    }
+}
+
+TEST(DitherEngines, FloydSteinbergZeroErrorShiftsTheBelowValues) {
+    TMonochromeLookup lookup;
+    TFloydSteinbergDitherer engine(4, &lookup);
+    uint8_t r, g, b;
+    engine.DitherPixel(40, 40, 40, r, g, b);  // error 40
+    for (const auto& ch : engine.Channels) {
+        EXPECT_EQ(ch.Row[0], 120);
+        EXPECT_EQ(ch.BelowBehind, 200);
+        EXPECT_EQ(ch.Below, 40);
+        EXPECT_EQ(ch.Running, 280);
+    }
+    engine.DitherPixel(255, 255, 255, r, g, b);  // 255 + 18 clamps to white: error 0
+    EXPECT_EQ(engine.Cursor, 2);
+    for (const auto& ch : engine.Channels) {
+        EXPECT_EQ(ch.Row[1], 200);
+        EXPECT_EQ(ch.BelowBehind, 40);
+        EXPECT_EQ(ch.Below, 0);
+        EXPECT_EQ(ch.Running, 0);
+    }
+    engine.AdvanceColumn();  // a skipped pixel moves the column only
+    EXPECT_EQ(engine.CurrentColumn, 3);
+    EXPECT_EQ(engine.Cursor, 2);
+    engine.StartNextRow();
+    EXPECT_EQ(engine.Channels[0].Row[2], 40);
+    EXPECT_EQ(engine.Cursor, 5);
+    EXPECT_EQ(engine.CurrentColumn, 3);
+    EXPECT_EQ(engine.Channels[1].BelowBehind, 0);
+}
+
+// A picture made only of web colours has no error to spread.
+TEST(DitherEngines, WebColoursGiveThePlainEnginesIndices) {
+    auto web = [](int x, int y) {
+        return RGB(uint8_t(51 * ((x + y) % 6)), uint8_t(51 * ((x * 5 + y) % 6)), uint8_t(51 * ((y * 2 + x / 3) % 6)));
+    };
+    TBitmap plainSource = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
+    const auto plain = ReduceBitmapColors(plainSource, ReduceWeb216, DitherNone, 8, nullptr);
+    for (uint8_t kind = DitherFloydSteinberg; kind <= DitherBurkes; ++kind) {
+        SCOPED_TRACE(int(kind));
+        TBitmap source = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
+        const auto result = ReduceBitmapColors(source, ReduceWeb216, kind, 8, nullptr);
+        ASSERT_EQ(result->Height(), 11);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 17; ++x)
+                EXPECT_EQ(reduce_test::IndexAt(*result, x, y), reduce_test::IndexAt(*plain, x, y)) << x << "," << y;
+    }
+}
+
+// One pixel per row: every row reverses the direction and the kernels' side taps land in the
+// padding, so only the taps straight below reach the next rows.
+TEST(DitherEngines, OnePixelWideRowsAlternateAndStayInsideTheirRows) {
+    const Rows column = {{100}, {120}, {140}, {160}, {180}, {200}, {90}};
+    const struct {
+        uint8_t kind;
+        std::vector<int> expected;  // -1: not checked
+    } cases[] = {
+        {DitherFloydSteinberg, {0, 0, 1, 1, 1, 1, 0}}, {DitherStucki, {0, 1, 1, 0, 1, 1, 0}},
+        {DitherSierra, {0, 1, 1, 1, 1, 1, 0}},         {DitherJarvis, {0, 1, 1, 1, 1, 1, 0}},
+        {DitherStevensonArce, {0, 0, 1, 1, 1, 1, 0}},  {DitherBurkes, {0, 1, 0, 1, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        TMonochromeLookup lookup;
+        const auto engine = MakeDitherEngine(c.kind, 1, &lookup);
+        std::vector<int> got;
+        for (size_t y = 0; y < column.size(); ++y) {
+            EXPECT_EQ(engine->ScanDirection, y % 2 ? -1 : 1);
+            EXPECT_EQ(engine->CurrentColumn, 0);
+            uint8_t r, g, b;
+            const uint8_t v = uint8_t(column[y][0]);
+            got.push_back(engine->DitherPixel(v, v, v, r, g, b));
+            EXPECT_EQ(engine->CurrentColumn, engine->ScanDirection);
+            engine->StartNextRow();
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(DitherEngines, CursorsStartWherePixelZeroOrTheLastPixelUsesItsEntry) {
+    TMonochromeLookup lookup;
+    const int width = 6;
+    TStuckiDitherer stucki(width, &lookup);
+    TSteveArcheDitherer steve(width, &lookup);
+    TBurkesDitherer burkes(width, &lookup);
+    TFloydSteinbergDitherer floyd(width, &lookup);
+    EXPECT_EQ(stucki.Cursor, 2);
+    EXPECT_EQ(steve.Cursor, 3);
+    EXPECT_EQ(burkes.Cursor, 2);
+    EXPECT_EQ(floyd.Cursor, 0);
+    for (TDitherEngine* e : std::initializer_list<TDitherEngine*>{&stucki, &steve, &burkes, &floyd}) e->StartNextRow();
+    EXPECT_EQ(stucki.Cursor, width + 1);
+    EXPECT_EQ(stucki.DoubleStep, -2);
+    EXPECT_EQ(steve.Cursor, width + 2);
+    EXPECT_EQ(steve.TripleStep, -3);
+    EXPECT_EQ(burkes.Cursor, width + 1);
+    EXPECT_EQ(floyd.Cursor, width + 1);
+}
+
+TEST(DitherEngines, KindsAboveSixHaveNoEngine) {
+    TMonochromeLookup lookup;
+    EXPECT_EQ(MakeDitherEngine(7, 4, &lookup), nullptr);
+    EXPECT_EQ(MakeDitherEngine(255, 4, &lookup), nullptr);
+}
+
+}  // namespace
