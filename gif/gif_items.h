@@ -130,6 +130,15 @@ public:
     // The local table when it has entries, else the global one when it has, else the local one.
     TGIFColorMap& EffectiveColorMap();
 
+    // Crops the transparent border; a frame with nothing else left is cleared.
+    void TrimTransparentBorders();
+    // Makes pixels transparent that show the same colour as the earlier frame beneath.
+    void ClearUnchangedPixels(TGIFSubImage* previous);
+    // Whether a transparent colour can still be appended to the colour table the frame uses.
+    bool HasRoomForColor();
+    // The index the frame's transparent pixels get (appending black when needed).
+    int PickTransparentIndex();
+
     int RequiredVersion() const override;
     // Recomputes DescriptorFlags from the local table.
     void PrepareFlags();
