@@ -14,8 +14,20 @@ void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDo
 
 // Value choices of one pixel sequence in coding order: pixel k may be a[k] or b[k].
 // Each answers one choice per pixel in out (sized like a).
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& out);
-void ChooseLongestStrings(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int minCodeSize,
-                          std::vector<uint8_t>& out);
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
+                         std::vector<uint8_t>& out);
+// Follows the LZW coder's string table: a pixel takes the value that continues the current
+// string; where both or neither do, the longer match ahead (with lookahead) or else the value
+// in preferred decides.
+class TStringChooser {
+public:
+    void Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& preferred,
+                int minCodeSize, bool lookahead, std::vector<uint8_t>& out);
+
+private:
+    std::vector<uint32_t> children_;  // (code << minCodeSize | value) -> generation << 12 | code
+    uint32_t generation_ = 0;
+    int symbolBits_ = 0;
+};
 
 }  // namespace tabulon

@@ -278,26 +278,37 @@ TEST(FrameOptimizer, SortColorMaps) {
 TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
     std::vector<uint8_t> a = gif_test::RandomPixels(5000, 4, 1), b = gif_test::RandomPixels(5000, 4, 2), out;
     for (size_t i = 0; i < a.size(); i += 3) b[i] = a[i];
-    ChooseLongestStrings(a, b, 2, out);
-    ASSERT_EQ(out.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
-    ChooseFewestChanges(a, b, out);
-    ASSERT_EQ(out.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+    TStringChooser strings;
+    for (const bool preferB : {false, true}) {
+        std::vector<uint8_t> runs;
+        ChooseFewestChanges(a, b, preferB, runs);
+        ASSERT_EQ(runs.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(runs[i] == a[i] || runs[i] == b[i]) << i;
+        for (const bool lookahead : {false, true}) {
+            strings.Choose(a, b, runs, 2, lookahead, out);
+            ASSERT_EQ(out.size(), a.size());
+            for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+        }
+    }
 }
 
 TEST(FrameShrinker, FewestChanges) {
     const struct {
-        std::vector<uint8_t> a, b, expected;
+        std::vector<uint8_t> a, b;
+        bool preferB;
+        std::vector<uint8_t> expected;
     } cases[] = {
-        {{1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {{5, 5, 2, 2}, {3, 3, 3, 7}, {5, 5, 2, 2}},
-        {{4, 9, 9, 4}, {9, 4, 4, 9}, {4, 4, 4, 4}},
-        {{}, {}, {}},
+        {{1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, false, {1, 1, 1, 1, 1}},
+        {{5, 5, 2, 2}, {3, 3, 3, 7}, false, {5, 5, 2, 2}},
+        {{4, 9, 9, 4}, {9, 4, 4, 9}, false, {4, 4, 4, 4}},
+        {{4, 9, 9, 4}, {9, 4, 4, 9}, true, {9, 9, 9, 9}},
+        {{2, 2, 6}, {2, 6, 6}, false, {2, 2, 6}},
+        {{2, 2, 6}, {2, 6, 6}, true, {2, 6, 6}},
+        {{}, {}, false, {}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out;
-        ChooseFewestChanges(c.a, c.b, out);
+        ChooseFewestChanges(c.a, c.b, c.preferB, out);
         EXPECT_EQ(out, c.expected);
     }
 }
