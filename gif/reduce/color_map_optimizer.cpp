@@ -93,7 +93,7 @@ void TGIFImage::BuildGlobalColorMap() {
 }
 
 void TColorMapOptimizer::Run() {
-    TPainterGuard guard(Image);
+    auto painters = Image.StopAndLockPainters();
     CollectUsage();
     size_t kept = 0;
     for (auto& h : Histograms) kept += static_cast<size_t>(h->DropUnused());
@@ -105,7 +105,10 @@ void TColorMapOptimizer::Run() {
     InstallColorMap();
     RenumberPixels();
     auto& frames = *Image.Frames;
-    for (int i = 0; i < frames.Count(); ++i) DiscardFrameCaches(*frames[i]);
+    for (int i = 0; i < frames.Count(); ++i) {
+        frames[i]->FreeBitmap();
+        frames[i]->PaletteHandle = nullptr;
+    }
 }
 
 void TColorMapOptimizer::CollectUsage() {

@@ -101,7 +101,7 @@ bool TGIFSubImage::HasRoomForColor() {
 }
 
 int TGIFSubImage::PickTransparentIndex() {
-    if (ColorMap.Count() > 0) return AppendColorTo(ColorMap, TGIFColor{0, 0, 0});
+    if (ColorMap.Count() > 0) return ColorMap.AppendColor(platform::clBlack);
     // Another frame's transparent slot in the global table, unless this frame shows that colour.
     auto& frames = *Image->Frames;
     for (int i = 0; i < frames.Count(); ++i) {
@@ -110,7 +110,7 @@ int TGIFSubImage::PickTransparentIndex() {
         const int t = TransparentIndexOf(f);
         if (t >= 0 && !PixelsContain(*this, t)) return t;
     }
-    return AppendColorTo(Image->Header->ColorMap, TGIFColor{0, 0, 0});
+    return Image->Header->ColorMap.AppendColor(platform::clBlack);
 }
 
 void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
@@ -177,7 +177,7 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
         gce.SetTransparent(true);
         gce.SetTransparentColorIndex(t);
     }
-    DiscardFrameCaches(*this);
+    FreeBitmap();
 }
 
 void TGIFSubImage::TrimTransparentBorders() {
@@ -207,7 +207,7 @@ void TGIFSubImage::TrimTransparentBorders() {
     // The new rectangle lies within the old one, so the logical screen is not touched.
     SetFrameRect(Left() + left, Top() + top, nw, nh);
     Pixels = std::move(cropped);
-    DiscardFrameCaches(*this);
+    FreeBitmap();
 }
 
 // ---- whole image ----
@@ -248,11 +248,11 @@ private:
     }
 
     void SortMaps() {
-        if (image_.Header->ColorMap.Count() > 0) SortColorMapByUse(image_.Header->ColorMap);
+        if (image_.Header->ColorMap.Count() > 0) image_.Header->ColorMap.SortByUse();
         for (int i = 0; i < frames_.Count(); ++i) {
             ++step_;
             if (frames_[i]->ColorMap.Count() > 0) {
-                SortColorMapByUse(frames_[i]->ColorMap);
+                frames_[i]->ColorMap.SortByUse();
                 Running();
             }
         }
@@ -309,7 +309,7 @@ private:
                 const auto t = static_cast<uint8_t>(TransparentIndexOf(f));
                 f.SetFrameRect(f.Left(), f.Top(), 1, 1);
                 f.Pixels.assign(1, t);
-                DiscardFrameCaches(f);
+                f.FreeBitmap();
             } else {
                 f.TrimTransparentBorders();
             }
@@ -364,7 +364,7 @@ private:
 
 void TGIFImage::OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t, int) {
     if (Empty()) return;
-    TPainterGuard guard(*this);
+    auto painters = StopAndLockPainters();
     using platform::TProgressStage;
     NotifyProgress(this, TProgressStage::psStarting, 0, kOptimizing);
     try {

@@ -139,7 +139,7 @@ private:
             }
             trial(runs_);
         }
-        DiscardFrameCaches(f);
+        f.FreeBitmap();
     }
 
     void Draw(const TGIFSubImage& f, int t) {
