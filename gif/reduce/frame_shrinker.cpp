@@ -118,26 +118,31 @@ private:
             limit = 1 << bits;
         }
         const int minCodeSize = std::max(bits, 2);
-        size_t best = EncodedSize(f, f.Pixels, bits, limit);
-        auto trial = [&](std::vector<uint8_t>& candidate) {
-            const size_t size = EncodedSize(f, candidate, bits, limit);
+        const bool lzw = image_.Coder == gcLZW;
+        // LZW sizes come from the chooser's own model of the coder; other coders encode.
+        auto sizeOf = [&](const std::vector<uint8_t>& pixels) {
+            return lzw ? strings_.Choose(pixels, pixels, pixels, minCodeSize, false, scratch_)
+                       : EncodedSize(f, pixels, bits, limit);
+        };
+        size_t best = sizeOf(f.Pixels);
+        auto take = [&](std::vector<uint8_t>& candidate, size_t size) {
             if (size < best) {
                 best = size;
                 f.Pixels.swap(candidate);
             }
         };
         // Every pixel its own colour where it has one; b_ may be swapped out, so it is made again.
-        trial(b_);
+        take(b_, sizeOf(b_));
         Options(f, t);
         for (const bool preferOwn : {false, true}) {
             ChooseFewestChanges(a_, b_, preferOwn, runs_);
-            if (image_.Coder == gcLZW) {
+            if (lzw) {
                 for (const bool lookahead : {false, true}) {
-                    strings_.Choose(a_, b_, runs_, minCodeSize, lookahead, out_);
-                    trial(out_);
+                    const size_t size = strings_.Choose(a_, b_, runs_, minCodeSize, lookahead, out_);
+                    take(out_, size);
                 }
             }
-            trial(runs_);
+            take(runs_, sizeOf(runs_));
         }
         f.FreeBitmap();
     }
@@ -174,7 +179,7 @@ private:
     int width_, height_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
-    std::vector<uint8_t> a_, b_, out_, runs_;
+    std::vector<uint8_t> a_, b_, out_, runs_, scratch_;
     TStringChooser strings_;
     TColorIndex index_;
 };
@@ -214,12 +219,12 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
     }
 }
 
-void TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                            const std::vector<uint8_t>& preferred, int minCodeSize, bool lookahead,
-                            std::vector<uint8_t>& out) {
+size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                              const std::vector<uint8_t>& preferred, int minCodeSize, bool lookahead,
+                              std::vector<uint8_t>& out) {
     const size_t n = a.size();
     out.resize(n);
-    if (n == 0) return;
+    if (n == 0) return 0;
     const uint32_t firstFree = (1u << minCodeSize) + 2;
     if (minCodeSize != symbolBits_) {
         symbolBits_ = minCodeSize;
@@ -241,6 +246,13 @@ void TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uin
         return e >> 12 == generation_ ? int(e & 0xFFF) : -1;
     };
     uint32_t freeCode = firstFree;
+    // The code widths as the coder grows them: a clear code first, wider codes once the next
+    // free code passes the current width, a clear instead of code 4095.
+    const uint32_t initialSize = uint32_t(minCodeSize) + 1;
+    uint32_t codeSize = initialSize;
+    auto eventAt = [](uint32_t size) { return size >= 12 ? 4095u : 1u << size; };
+    uint32_t nextEvent = eventAt(codeSize);
+    uint64_t bits = codeSize;
     // How many further pixels from position k a string starting with code would match.
     constexpr int kLookahead = 48;
     auto reach = [&](uint32_t code, size_t k) {
@@ -261,8 +273,37 @@ void TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uin
         if (ra != rb) return ra > rb ? a[k] : b[k];
         return preferred[k];
     };
+    auto grow = [&](uint32_t prefix, uint8_t v) {
+        bits += codeSize;
+        children[prefix << shift | v] = generation_ << 12 | freeCode;
+        if (++freeCode > nextEvent) {
+            if (freeCode > 4095) {
+                bits += codeSize;
+                codeSize = initialSize;
+                clear();
+                freeCode = firstFree;
+            } else {
+                ++codeSize;
+            }
+            nextEvent = eventAt(codeSize);
+        }
+    };
     uint32_t prefix = out[0] = start(0);
-    for (size_t k = 1; k < n; ++k) {
+    if (&a == &b) {
+        // One value per pixel: the coder's parse, measured.
+        std::copy(a.begin(), a.end(), out.begin());
+        for (size_t k = 1; k < n; ++k) {
+            const uint8_t v = a[k];
+            const int c = next(prefix, v);
+            if (c >= 0) {
+                prefix = uint32_t(c);
+            } else {
+                grow(prefix, v);
+                prefix = v;
+            }
+        }
+    }
+    for (size_t k = &a == &b ? n : 1; k < n; ++k) {
         const uint8_t va = a[k], vb = b[k];
         const int ca = next(prefix, va);
         const int cb = vb != va ? next(prefix, vb) : -1;
@@ -278,15 +319,17 @@ void TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uin
         } else {
             // The string ends here; its extension by the chosen value becomes the next code.
             const uint8_t v = start(k);
-            children[prefix << shift | v] = generation_ << 12 | freeCode;
-            if (++freeCode > 4095) {
-                clear();
-                freeCode = firstFree;
-            }
+            grow(prefix, v);
             out[k] = v;
             prefix = v;
         }
     }
+    // The last string, then the end code, one bit wider when the next free code no longer fits.
+    bits += codeSize;
+    if (codeSize < 12 && freeCode > (1u << codeSize) - 1) ++codeSize;
+    bits += codeSize;
+    const size_t bytes = size_t((bits + 7) / 8);
+    return 1 + bytes + (bytes + 254) / 255 + 1;
 }
 
 void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {

@@ -1,6 +1,7 @@
 #pragma once
 // Chooses, for every pixel that may show either the picture beneath or its own colour, the
 // value that makes the frame's compressed data smallest. The displayed animation stays the same.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,10 +19,11 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
                          std::vector<uint8_t>& out);
 // Follows the LZW coder's string table: a pixel takes the value that continues the current
 // string; where both or neither do, the longer match ahead (with lookahead) or else the value
-// in preferred decides.
+// in preferred decides. Answers the size of the image data (minimum code size, sub-blocks,
+// terminator) the LZW coder writes for the values chosen.
 class TStringChooser {
 public:
-    void Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& preferred,
+    size_t Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& preferred,
                 int minCodeSize, bool lookahead, std::vector<uint8_t>& out);
 
 private:

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/reduce/frame_optimizer.h"
 #include "gif/reduce/frame_shrinker.h"
@@ -314,3 +315,27 @@ TEST(FrameShrinker, FewestChanges) {
 }
 
 }  // namespace
+
+// The chooser's sizes are those of the LZW coder's output, clears and width changes included.
+TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
+    TStringChooser strings;
+    const struct {
+        size_t n;
+        int colors, bits;
+    } cases[] = {{1, 2, 2}, {7, 4, 2}, {300, 2, 2}, {5000, 16, 4}, {70000, 3, 2}, {70000, 256, 8}, {200000, 8, 3}};
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            std::vector<uint8_t> p = gif_test::RandomPixels(c.n, c.colors, seed), out;
+            if (seed == 2)  // long runs
+                for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t((i / 97) % unsigned(c.colors));
+            platform::TMemoryStream s;
+            CreateEncoder(gcLZW)->Encode(s, c.bits, int(c.n), 1, false, p.data(), 1 << c.bits);
+            const std::vector<uint8_t> same = p;  // one option per pixel, through the choosing path
+            for (const bool measureOnly : {true, false}) {
+                EXPECT_EQ(strings.Choose(p, measureOnly ? p : same, p, std::max(c.bits, 2), false, out), size_t(s.Size()))
+                    << c.n << " pixels of " << c.colors << " colours, seed " << seed;
+                EXPECT_EQ(out, p);
+            }
+        }
+    }
+}
