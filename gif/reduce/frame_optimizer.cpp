@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
