@@ -7,6 +7,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "maker/assemble.h"
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
@@ -25,6 +26,7 @@ const char* const kUsage =
     "       tabulon --info FILE.gif\n"
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--clean-up] [--sort]\n"
     "               [--smallest] [--coder lzw|rle]\n"
+    "       tabulon --assemble OUT.gif PICTURE... [--delay CS] [--loop N]\n"
     "       tabulon --help | --version\n"
     "\n"
     "Without options tabulon opens its window, loading FILE.flp when given.\n"
@@ -36,7 +38,10 @@ const char* const kUsage =
     "  --clean-up  needless transparency, disposal, extensions and frames are dropped\n"
     "  --sort      colour tables are sorted by use\n"
     "  --smallest  each frame keeps whichever transparent pixels encode smallest\n"
-    "  --coder     compress frames with LZW (the default) or run lengths only\n";
+    "  --coder     compress frames with LZW (the default) or run lengths only\n"
+    "  --assemble  build an animated GIF from pictures (PNG, BMP, JPEG, ICO, SVG, GIF's first\n"
+    "              frame) on the 216-colour web palette; --delay in hundredths of a second\n"
+    "              (default 10), --loop adds the looping block (0 repeats endlessly)\n";
 
 // Printable form of an application identifier.
 std::string Printable(const std::string& s) {
@@ -160,6 +165,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (mode == "--info") return Info(args, out, err);
     if (mode == "--optimize") return Optimize(args, err);
+    if (mode == "--assemble") return Assemble(args, err);
     return Usage(err, "unknown option '" + mode + "'");
 }
 
