@@ -37,27 +37,7 @@ uint32_t Rop(TCopyMode rop, uint32_t s, uint32_t d, uint32_t p) {
 }
 
 // Reads a row of the bitmap as 0x00BBGGRR values.
-void ReadRow(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
-    if (b.BitsPerPixel() == 32) {
-        const uint8_t* row = b.ScanLine(y) + 4 * x0;
-        for (int i = 0; i < count; ++i) out[i] = uint32_t(RGB(row[4 * i + 2], row[4 * i + 1], row[4 * i]));
-        return;
-    }
-    if (b.BitsPerPixel() == 24) {
-        const uint8_t* row = b.ScanLine(y) + 3 * x0;
-        for (int i = 0; i < count; ++i) out[i] = uint32_t(RGB(row[3 * i + 2], row[3 * i + 1], row[3 * i]));
-        return;
-    }
-    if (b.BitsPerPixel() == 8) {
-        uint32_t table[256] = {};
-        const auto& entries = b.ColorTable();
-        for (size_t i = 0; i < entries.size() && i < 256; ++i) table[i] = uint32_t(PaletteEntryColor(entries[i]));
-        const uint8_t* row = b.ScanLine(y) + x0;
-        for (int i = 0; i < count; ++i) out[i] = table[row[i]];
-        return;
-    }
-    for (int i = 0; i < count; ++i) out[i] = uint32_t(b.Pixel(x0 + i, y));
-}
+void ReadRow(const TBitmap& b, int y, int x0, int count, uint32_t* out) { ReadPixels(b, y, x0, count, out); }
 }  // namespace
 
 void TCanvas::Paint(const std::function<void(QPainter&)>& f) {
@@ -108,8 +88,9 @@ void TCanvas::FillRect(const TRect& r) {
         return;
     }
     b.NotifyChanging();
-    for (int y = t; y < bb; ++y)
-        for (int x = l; x < rr; ++x) b.SetPixel(x, y, c);
+    const std::vector<uint32_t> colors(size_t(rr - l), uint32_t(c & 0xFFFFFF));
+    TPixelWriter writer(b);
+    for (int y = t; y < bb; ++y) writer.Write(y, l, rr - l, colors.data());
     b.Changed();
 }
 
@@ -137,8 +118,14 @@ void TCanvas::LineTo(int x, int y) {
         const int lo = std::max(a <= b ? a : b + 1, 0);
         const int hi = std::min(a <= b ? b : a + 1, across ? target_.Width() : target_.Height());
         const TColor c = ColorToRGB(Pen.Color);
+        if (lo >= hi || (across ? y < 0 || y >= target_.Height() : x < 0 || x >= target_.Width())) return;
         target_.NotifyChanging();
-        for (int i = lo; i < hi; ++i) target_.SetPixel(across ? i : x, across ? y : i, c);
+        if (across) {
+            const std::vector<uint32_t> colors(size_t(hi - lo), uint32_t(c & 0xFFFFFF));
+            TPixelWriter(target_).Write(y, lo, hi - lo, colors.data());
+        } else {
+            for (int i = lo; i < hi; ++i) target_.SetPixel(x, i, c);
+        }
         target_.Changed();
         return;
     }
@@ -200,6 +187,8 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
     const bool sameWidth = dw == sw;
     std::vector<uint32_t> srcRow(static_cast<size_t>(sw)), acc(static_cast<size_t>(sw)), out(static_cast<size_t>(dw));
     const bool fast32 = dst.BitsPerPixel() == 32;
+    std::vector<uint32_t> under(static_cast<size_t>(dw));
+    TPixelWriter writer(dst);
     dst.NotifyChanging();
     for (int j = y0; j < y1; ++j) {
         int first, last;
@@ -237,11 +226,11 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
             }
             continue;
         }
-        for (int i = x0; i < x1; ++i) {
-            const int tx = dest.Left + i;
-            const uint32_t d = uint32_t(dst.Pixel(tx, ty));
-            dst.SetPixel(tx, ty, TColor(Rop(rop, out[size_t(i)], d, 0) & 0xFFFFFF));
+        if (rop != cmSrcCopy) {
+            ReadPixels(dst, ty, dest.Left + x0, x1 - x0, under.data());
+            for (int i = x0; i < x1; ++i) out[size_t(i)] = Rop(rop, out[size_t(i)], under[size_t(i - x0)], 0) & 0xFFFFFF;
         }
+        writer.Write(ty, dest.Left + x0, x1 - x0, out.data() + x0);
     }
     dst.NotifyChanged();
 }
@@ -255,6 +244,8 @@ void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const
     const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, dst.Width() - dest.Left);
     const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, dst.Height() - dest.Top);
     if (x0 >= x1 || y0 >= y1) return;
+    std::vector<uint32_t> colors(static_cast<size_t>(dw));
+    TPixelWriter writer(dst);
     dst.NotifyChanging();
     for (int y = y0; y < y1; ++y) {
         const uint8_t* p = picture.ScanLine(y);
@@ -264,8 +255,9 @@ void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const
             for (int x = x0; x < x1; ++x)
                 if (h[4 * x] == 0) std::memcpy(out + 4 * x, p + 4 * x, 4);
         } else {
+            ReadPixels(picture, y, 0, dw, colors.data());
             for (int x = x0; x < x1; ++x)
-                if (h[4 * x] == 0) dst.SetPixel(dest.Left + x, dest.Top + y, RGB(p[4 * x + 2], p[4 * x + 1], p[4 * x]));
+                if (h[4 * x] == 0) writer.Write(dest.Top + y, dest.Left + x, 1, &colors[size_t(x)]);
         }
     }
     dst.NotifyChanged();

@@ -320,19 +320,25 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
         pf != TPixelFormat::pf16bit && old.format_ != TPixelFormat::pf16bit) {
         bits_ = old.bits_;  // pfDevice and pf32bit share a layout
     } else {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) SetPixel(x, y, old.Pixel(x, y));
+        std::vector<uint32_t> row(static_cast<size_t>(width_));
+        TPixelWriter writer(*this);
+        for (int y = 0; y < height_; ++y) {
+            ReadPixels(old, y, 0, width_, row.data());
+            writer.Write(y, 0, width_, row.data());
+        }
     }
     Changed();
 }
 
 TBitmap TBitmap::CreateMask(TColor color) const {
-    color = ColorToRGB(color) & 0xFFFFFF;
+    const uint32_t key = uint32_t(ColorToRGB(color) & 0xFFFFFF);
     TBitmap mask(width_, height_, TPixelFormat::pf1bit);
+    std::vector<uint32_t> colors(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
+        ReadPixels(*this, y, 0, width_, colors.data());
         uint8_t* row = mask.ScanLine(y);
         for (int x = 0; x < width_; ++x)
-            if (Pixel(x, y) == color) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            if (colors[size_t(x)] == key) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
     }
     return mask;
 }
@@ -353,11 +359,13 @@ QImage TBitmap::ToImage() const {
         for (int y = 0; y < height_; ++y) std::memcpy(image.scanLine(y), ScanLine(y), size_t(width_) * 4);
         return image;
     }
+    std::vector<uint32_t> colors(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
+        ReadPixels(*this, y, 0, width_, colors.data());
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width_; ++x) {
-            const TColor c = Pixel(x, y);
-            out[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+            const uint32_t c = colors[size_t(x)];
+            out[x] = qRgb(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255));
         }
     }
     return image;
@@ -370,17 +378,135 @@ void TBitmap::FromImage(const QImage& image) {
     Reallocate(rgb.width(), rgb.height(), pf);
     if (BitsPerPixel() == 32) {
         for (int y = 0; y < height_; ++y) {
-            std::memcpy(ScanLine(y), rgb.constScanLine(y), size_t(width_) * 4);
-            uint8_t* row = ScanLine(y);
-            for (int x = 0; x < width_; ++x) row[4 * x + 3] = 0;
+            const auto* in = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+            auto* out = reinterpret_cast<uint32_t*>(ScanLine(y));
+            for (int x = 0; x < width_; ++x) out[x] = in[x] & 0xFFFFFFu;
         }
     } else {
+        std::vector<uint32_t> colors(static_cast<size_t>(width_));
+        TPixelWriter writer(*this);
         for (int y = 0; y < height_; ++y) {
             auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < width_; ++x) SetPixel(x, y, RGB(uint8_t(qRed(in[x])), uint8_t(qGreen(in[x])), uint8_t(qBlue(in[x]))));
+            for (int x = 0; x < width_; ++x)
+                colors[size_t(x)] = uint32_t(qRed(in[x])) | uint32_t(qGreen(in[x])) << 8 | uint32_t(qBlue(in[x])) << 16;
+            writer.Write(y, 0, width_, colors.data());
         }
     }
     Changed();
+}
+
+// ---- row access ----
+
+void ReadPixels(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
+    const uint8_t* row = b.ScanLine(y);
+    auto pack = [](uint32_t r, uint32_t g, uint32_t bl) { return r | (g << 8) | (bl << 16); };
+    const auto& entries = b.ColorTable();
+    auto fromTable = [&](int i) {
+        return size_t(i) < entries.size() ? uint32_t(PaletteEntryColor(entries[size_t(i)])) : 0u;
+    };
+    switch (b.PixelFormat()) {
+        case TPixelFormat::pf1bit:
+            for (int i = 0; i < count; ++i) {
+                const int x = x0 + i;
+                out[i] = fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
+            }
+            return;
+        case TPixelFormat::pf4bit:
+            for (int i = 0; i < count; ++i) {
+                const int x = x0 + i;
+                out[i] = fromTable((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4);
+            }
+            return;
+        case TPixelFormat::pf8bit: {
+            uint32_t table[256];
+            for (int i = 0; i < 256; ++i) table[i] = fromTable(i);
+            for (int i = 0; i < count; ++i) out[i] = table[row[x0 + i]];
+            return;
+        }
+        case TPixelFormat::pf15bit:
+        case TPixelFormat::pf16bit:
+            for (int i = 0; i < count; ++i) out[i] = uint32_t(b.Pixel(x0 + i, y));
+            return;
+        case TPixelFormat::pf24bit:
+            row += 3 * x0;
+            for (int i = 0; i < count; ++i, row += 3) out[i] = pack(row[2], row[1], row[0]);
+            return;
+        default:
+            row += 4 * x0;
+            for (int i = 0; i < count; ++i, row += 4) out[i] = pack(row[2], row[1], row[0]);
+            return;
+    }
+}
+
+TPixelWriter::TPixelWriter(TBitmap& bitmap) : bitmap_(bitmap) {
+    if (bitmap.BitsPerPixel() <= 8) {
+        keys_.assign(4096, 0xFFFFFFFFu);
+        indices_.assign(4096, 0);
+    }
+}
+
+uint8_t TPixelWriter::Index(uint32_t color) {
+    const size_t slot = (color * 2654435761u) >> 20;
+    if (keys_[slot] != color) {
+        keys_[slot] = color;
+        indices_[slot] = uint8_t(NearestIndex(bitmap_.ColorTable(), uint8_t(color), uint8_t(color >> 8),
+                                              uint8_t(color >> 16)));
+    }
+    return indices_[slot];
+}
+
+void TPixelWriter::Write(int y, int x0, int count, const uint32_t* colors) {
+    uint8_t* row = bitmap_.ScanLine(y);
+    switch (bitmap_.PixelFormat()) {
+        case TPixelFormat::pf1bit:
+            for (int i = 0; i < count; ++i) {
+                const int x = x0 + i;
+                const uint8_t bit = uint8_t(0x80 >> (x & 7));
+                row[x >> 3] = Index(colors[i]) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+            }
+            return;
+        case TPixelFormat::pf4bit:
+            for (int i = 0; i < count; ++i) {
+                const int x = x0 + i;
+                uint8_t& p = row[x >> 1];
+                const uint8_t v = Index(colors[i]);
+                p = (x & 1) ? uint8_t((p & 0xF0) | v) : uint8_t((p & 0x0F) | (v << 4));
+            }
+            return;
+        case TPixelFormat::pf8bit:
+            for (int i = 0; i < count; ++i) row[x0 + i] = Index(colors[i]);
+            return;
+        case TPixelFormat::pf15bit:
+        case TPixelFormat::pf16bit: {
+            const bool five = bitmap_.PixelFormat() == TPixelFormat::pf15bit;
+            for (int i = 0; i < count; ++i) {
+                const uint32_t c = colors[i];
+                const int r = int(c & 255), g = int((c >> 8) & 255), b = int((c >> 16) & 255);
+                const int v = five ? ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)
+                                   : ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                row[2 * (x0 + i)] = uint8_t(v);
+                row[2 * (x0 + i) + 1] = uint8_t(v >> 8);
+            }
+            return;
+        }
+        case TPixelFormat::pf24bit:
+            row += 3 * x0;
+            for (int i = 0; i < count; ++i, row += 3) {
+                row[0] = uint8_t(colors[i] >> 16);
+                row[1] = uint8_t(colors[i] >> 8);
+                row[2] = uint8_t(colors[i]);
+            }
+            return;
+        default:
+            row += 4 * x0;
+            for (int i = 0; i < count; ++i, row += 4) {
+                row[0] = uint8_t(colors[i] >> 16);
+                row[1] = uint8_t(colors[i] >> 8);
+                row[2] = uint8_t(colors[i]);
+                row[3] = 0;
+            }
+            return;
+    }
 }
 
 }  // namespace platform

@@ -201,4 +201,22 @@ private:
 // Nearest colour-table index by squared RGB distance, first entry on ties.
 int NearestIndex(const std::vector<TPaletteEntry>& table, uint8_t r, uint8_t g, uint8_t b);
 
+// Reads pixels [x0, x0 + count) of row y as colour values (0x00BBGGRR).
+void ReadPixels(const TBitmap& bitmap, int y, int x0, int count, uint32_t* out);
+
+// Writes rows of colour values in a bitmap's own format, paletted formats taking the nearest
+// entry (remembered per colour). Sends no change notification: callers bracket a whole
+// operation with NotifyChanging and NotifyChanged.
+class TPixelWriter {
+public:
+    explicit TPixelWriter(TBitmap& bitmap);
+    void Write(int y, int x0, int count, const uint32_t* colors);
+
+private:
+    uint8_t Index(uint32_t color);
+    TBitmap& bitmap_;
+    std::vector<uint32_t> keys_;
+    std::vector<uint8_t> indices_;
+};
+
 }  // namespace platform
