@@ -313,12 +313,19 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
 void TBitmap::SetPixelFormat(TPixelFormat pf) {
     if (pf == format_ || pf == TPixelFormat::pfCustom) return;
     NotifyChanging();
-    TBitmap old(*this);
+    // The old pixels move aside rather than being copied.
+    TBitmap old;
+    old.width_ = width_;
+    old.height_ = height_;
+    old.stride_ = stride_;
+    old.format_ = format_;
+    old.bits_ = std::move(bits_);
+    old.colorTable_ = colorTable_;
     if (BitsOf(pf) <= 8 && BitsOf(pf) != BitsOf(format_)) colorTable_.clear();
     Reallocate(width_, height_, pf);
     if (BitsOf(pf) == BitsOf(old.format_) && pf != TPixelFormat::pf15bit && old.format_ != TPixelFormat::pf15bit &&
         pf != TPixelFormat::pf16bit && old.format_ != TPixelFormat::pf16bit) {
-        bits_ = old.bits_;  // pfDevice and pf32bit share a layout
+        bits_ = std::move(old.bits_);  // pfDevice and pf32bit share a layout
     } else {
         std::vector<uint32_t> row(static_cast<size_t>(width_));
         TPixelWriter writer(*this);
