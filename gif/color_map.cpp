@@ -63,7 +63,7 @@ namespace {
 void RemapFrame(TGIFSubImage& frame, const TColorRemap& map) {
     for (uint8_t& p : frame.Pixels) p = map[p];
     if (frame.Transparent && frame.GraphicControl != nullptr) {
-        auto* gce = static_cast<TGIFGraphicControlExtension*>(frame.GraphicControl);
+        TGIFGraphicControlExtension* gce = frame.GraphicControl;
         gce->SetTransparentColorIndex(map[gce->TransparentIndex]);
     }
 }

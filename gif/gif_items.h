@@ -15,6 +15,7 @@ class TGIFImage;
 class TGIFItem;
 class TGIFSubImage;
 class TGIFExtension;
+class TGIFGraphicControlExtension;
 
 // Version codes: what an item needs to be written.
 enum : int { gvNone = 0, gv87a = 1, gv89a = 2 };
@@ -22,7 +23,7 @@ enum : int { gvNone = 0, gv87a = 1, gv89a = 2 };
 // A class reference for items: creates an instance for an image.
 struct TGIFItemClass {
     const char* Name;
-    TGIFItem* (*Create)(TGIFImage* image);
+    std::unique_ptr<TGIFItem> (*Create)(TGIFImage* image);
 };
 
 class TGIFItem : public TGIFObject {
@@ -47,20 +48,25 @@ public:
     ~TGIFList() override { Clear(); }
 
     TGIFImage* Image;
-    std::vector<TGIFItem*> Items;
+    std::vector<std::unique_ptr<TGIFItem>> Items;
 
     virtual void Warn(int severity, const std::string& message);
     virtual void SaveToStream(platform::TStream& stream);
     virtual void LoadFromStream(platform::TStream& stream, TGIFObject* parent) = 0;
 
     int Count() const { return static_cast<int>(Items.size()); }
-    int Add(TGIFItem* item);
+    // Appends and takes ownership; answers the index.
+    int Add(std::unique_ptr<TGIFItem> item);
+    // Adopts an item made with new.
+    int Add(TGIFItem* item) { return Add(std::unique_ptr<TGIFItem>(item)); }
+    TGIFItem* Item(int index) const { return Items.at(static_cast<size_t>(index)).get(); }
     // Unlinks and frees.
     void Delete(int index);
     // Frees every item, first to last.
     void Clear();
-    // Unlinks without freeing.
-    void Remove(TGIFItem* item);
+    // Unlinks without freeing (an item being destroyed calls it); answers the owner, empty
+    // when the item was not listed.
+    [[nodiscard]] std::unique_ptr<TGIFItem> Remove(TGIFItem* item);
 };
 
 class TGIFImageList : public TGIFList {
@@ -111,7 +117,7 @@ public:
     // Width x Height colour indices, rows top to bottom; empty when the frame has none.
     std::vector<uint8_t> Pixels;
     // The first graphic control extension created for this frame (lives in Extensions).
-    TGIFExtension* GraphicControl = nullptr;
+    TGIFGraphicControlExtension* GraphicControl = nullptr;
     bool Transparent = false;
 
     int Left() const { return left_; }
