@@ -7,6 +7,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "maker/main_form.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -23,12 +24,14 @@ const char* const kUsage =
     "Usage: tabulon [FILE.flp]\n"
     "       tabulon --info FILE.gif\n"
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--coder lzw|rle]\n"
+    "       tabulon --render OUT.gif [FILE.flp]\n"
     "       tabulon --help | --version\n"
     "\n"
     "Without options tabulon opens its window, loading FILE.flp when given.\n"
     "  --info      print the structure of a GIF as the codec reads it\n"
     "  --optimize  read IN.gif and write it again as OUT.gif\n"
-    "  --coder     compress frames with LZW (the default) or run lengths only\n";
+    "  --coder     compress frames with LZW (the default) or run lengths only\n"
+    "  --render    render the animation of FILE.flp (or of the start settings) to OUT.gif\n";
 
 // Printable form of an application identifier.
 std::string Printable(const std::string& s) {
@@ -137,6 +140,43 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     return 0;
 }
 
+// Renders with a main window that is never shown, exactly as the window's render does.
+int Render(const std::vector<std::string>& args, std::ostream& err) {
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].size() > 1 && args[i][0] == '-') return Usage(err, "unknown option '" + args[i] + "'");
+        files.push_back(args[i]);
+    }
+    if (files.empty() || files.size() > 2) return Usage(err, "--render needs OUT.gif and at most one flip file");
+    const std::string& output = files[0];
+    TForm1 form;
+    form.FormCreate({});
+    form.ApplySettingsBoxes();
+    int lastPercent = -1;
+    form.OnRenderProgress = [&](int position, int maximum) {
+        const int percent = ProgressPercent(position, maximum);
+        if (percent == lastPercent && position != maximum) return;
+        lastPercent = percent;
+        err << "\rtabulon: rendering frame " << position << " of " << maximum << " (" << percent << "%)";
+        if (position == maximum) err << '\n';
+        err.flush();
+    };
+    form.OnDelayClamped = [&err](int frame, int delay) {
+        err << "\ntabulon: frame " << frame << ": delay " << delay << " does not fit 0 to 65535 and was limited\n";
+    };
+    try {
+        if (!form.RenderAnimation()) {
+            err << "tabulon: rendering cancelled\n";
+            return 1;
+        }
+        form.SaveRenderedGIF(output);
+    } catch (const std::exception& e) {
+        err << "tabulon: " << output << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsCommandLineMode(int argc, char** argv) {
@@ -158,6 +198,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (mode == "--info") return Info(args, out, err);
     if (mode == "--optimize") return Optimize(args, err);
+    if (mode == "--render") return Render(args, err);
     return Usage(err, "unknown option '" + mode + "'");
 }
 
