@@ -30,6 +30,9 @@ const char* const kMakerName = "Tabulon Works";
 const char* const kMakerHome = "https://tabulon.example.org";
 const char* const kMakerMail = "flip@tabulon.example.org";
 
+// The help topic of a control, a property of the widget.
+const char* const kHelpContext = "HelpContext";
+
 // Runs a handler with the standard error display around it.
 template <class F>
 auto Guarded(F f) {
@@ -245,6 +248,10 @@ void TForm1::CreateSettings() {
     Label7 = label("Label7", "Height", 180, 40);
     Edit7 = edit("Edit7", "90", sizeHint, 226, 36, 44);
 
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4}) w->setProperty(kHelpContext, 440);
+    Edit6->setProperty(kHelpContext, 240);
+    Edit7->setProperty(kHelpContext, 230);
+
     Edit1->OnChange = Edit1->OnExit = [this] { Edit1Exit(); };
     Edit2->OnChange = Edit2->OnExit = [this] { Edit2Exit(); };
     Edit3->OnChange = Edit3->OnExit = [this] { Edit3Exit(); };
@@ -260,6 +267,7 @@ void TForm1::CreateSettings() {
     cbContinuous->setObjectName("cbContinuous");
     cbContinuous->setToolTip("The next flip animation will start immediately after the privious one has finished");
     cbContinuous->move(180, 86);
+    cbContinuous->setProperty(kHelpContext, 440);
     connect(cbContinuous, &QCheckBox::clicked, this, Guarded([this] { cbContinuousClick(); }));
 
     GroupBox1 = new QGroupBox("GIF  Size Optimize ", Panel1);
@@ -271,6 +279,7 @@ void TForm1::CreateSettings() {
         c->setToolTip(hint);
         c->move(10, y);
         c->setChecked(true);
+        c->setProperty(kHelpContext, 250);
         return c;
     };
     CheckBoxMerge = check("CheckBoxMerge", "Merge", "Removes redundant pixels between image layers", 18);
@@ -574,6 +583,12 @@ void TForm1::ToolbarButton972Click() {
 }
 
 void TForm1::Exit1Click() { close(); }
+
+int TForm1::FocusedHelpContext() const {
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (const QVariant topic = w->property(kHelpContext); topic.isValid()) return topic.toInt();
+    return 0;
+}
 
 void TForm1::Contents1Click() {}
 

@@ -119,6 +119,8 @@ public:
     void Exit1Click();
     void Contents1Click();
     void Index1Click() { Contents1Click(); }
+    // The help topic of the focused control (F1), 0 when it has none.
+    int FocusedHelpContext() const;
 
     // Applies every settings box to the label and the line timer, as leaving each would.
     void ApplySettingsBoxes();
