@@ -130,12 +130,15 @@ void TCanvas::LineTo(int x, int y) {
     const TPoint from = PenPos;
     PenPos = {x, y};
     if (Pen.Style == TPenStyle::psClear) return;
-    if (Pen.Width <= 1 && from.Y == y) {
-        // Horizontal one-pixel lines exclude their end point.
-        const int l = std::min(from.X, x), r = std::max(from.X, x);
+    if (Pen.Width <= 1 && (from.Y == y || from.X == x)) {
+        // Horizontal and vertical one-pixel lines exclude their end point.
+        const bool across = from.Y == y;
+        const int a = across ? from.X : from.Y, b = across ? x : y;
+        const int lo = std::max(a <= b ? a : b + 1, 0);
+        const int hi = std::min(a <= b ? b : a + 1, across ? target_.Width() : target_.Height());
         const TColor c = ColorToRGB(Pen.Color);
         target_.NotifyChanging();
-        for (int i = (from.X <= x ? l : l + 1); i < (from.X <= x ? r : r + 1); ++i) target_.SetPixel(i, y, c);
+        for (int i = lo; i < hi; ++i) target_.SetPixel(across ? i : x, across ? y : i, c);
         target_.Changed();
         return;
     }

@@ -154,16 +154,17 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     const QString s = QString::fromStdString(text);
     Paint([&](QPainter& p) {
         p.setFont(font);
-        if (Brush.Style == TBrushStyle::bsSolid) {
-            const TColor c = ColorToRGB(Brush.Color);
-            p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
-        const TColor c = ColorToRGB(Font.Color);
-        p.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
         p.translate(x, y);
         if (Font.Escapement != 0) {
             p.rotate(-Font.Escapement / 10.0);
         }
+        // The background box turns with the text.
+        if (Brush.Style == TBrushStyle::bsSolid) {
+            const TColor c = ColorToRGB(Brush.Color);
+            p.fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+        const TColor c = ColorToRGB(Font.Color);
+        p.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
         p.drawText(0, fm.ascent(), s);
     });
     PenPos = {x + fm.horizontalAdvance(s), y};

@@ -1,0 +1,350 @@
+// The flip file: exact text, round trips, key and value rules, the end of
+// the text, encodings, and where a broken file stops the load.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "maker/flip_file.h"
+#include "platform/exceptions.h"
+
+using namespace platform;
+using namespace tabulon;
+
+namespace {
+
+class FlipFile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    std::string Write(const char* name, const std::string& bytes) const {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        return Path(name);
+    }
+    std::string ReadBack(const std::string& path) const {
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    }
+    // A small bitmap file to name in Bitmap.
+    std::string Picture(const char* name) const {
+        TBitmap b(4, 3, TPixelFormat::pf24bit);
+        b.SetPixel(1, 1, clRed);
+        b.SaveToFile(Path(name));
+        return Path(name);
+    }
+};
+
+// A file whose lines are these, each ended by CR LF.
+std::string Crlf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+// The settings lines of a file with these values for the keys that must convert.
+std::vector<std::string> SettingsLines(const std::string& backColor = "1", const std::string& fontSize = "12") {
+    return {"Alignment=Right", "Interval=70",      "FramesPerLine=8", "HingeSize=3",       "TimePerLine=900",
+            "Width=300",       "Height=60",        "Bitmap=",         "Stretch=True",      "Merge=False",
+            "Crop=True",       "Pallete=False",    "BackColor=" + backColor, "HingeColor=255", "FontColor=-2147483640",
+            "FontName=Liberation Serif", "FontSize=" + fontSize, "Bold=True", "Italic=False", "Underline=True",
+            "StrikeOut=False"};
+}
+
+TEST_F(FlipFile, StartSettingsText) {
+    const std::string expected =
+        "Alignment=Left\r\nInterval=50\r\nFramesPerLine=14\r\nHingeSize=2\r\nTimePerLine=1500\r\nWidth=757\r\n"
+        "Height=90\r\nBitmap=\r\nStretch=False\r\nMerge=True\r\nCrop=True\r\nPallete=True\r\nBackColor=3684408\r\n"
+        "HingeColor=0\r\nFontColor=54741\r\nFontName=Arial\r\nFontSize=48\r\nBold=False\r\nItalic=False\r\n"
+        "Underline=False\r\nStrikeOut=False\r\nSmallest=True\r\nLine0=Welcome to Tabulon V1.0\r\n"
+        "Line1=another good idea from:\r\nLine2=" +
+        TFlipSettings::StartText()[2] + "\r\nLine3=" + TFlipSettings::StartText()[3] + "\r\nLine4=EndOfText\r\n";
+    EXPECT_EQ(FlipFileText(TFlipSettings{}), expected);
+    const std::string path = Path("start.flp");
+    SaveFlipFile(path, TFlipSettings{});
+    EXPECT_EQ(ReadBack(path), expected);
+}
+
+TEST_F(FlipFile, RoundTrips) {
+    TFlipSettings s;
+    s.Alignment = taCenter;
+    s.Interval = "fast";  // boxes keep what was typed
+    s.FramesPerLine = "";
+    s.Width = "100.5";
+    s.Bitmap = Picture("back.bmp");
+    s.Stretch = true;
+    s.Merge = false;
+    s.Palette = false;
+    s.Smallest = false;
+    s.BackColor = RGB(1, 2, 3);
+    s.HingeColor = clBtnFace;  // a system colour: negative in the file
+    s.FontColor = clRed;
+    s.FontName = "DejaVu Sans Mono";
+    s.FontSize = 20;
+    s.Italic = s.StrikeOut = true;
+    s.Lines = {"Width=12", "a = b = c", "  blanks  ", "", "Line7=x", "Café €"};
+    const std::string path = Path("trip.flp");
+    SaveFlipFile(path, s);
+    EXPECT_NE(ReadBack(path).find("HingeColor=-2147483633\r\n"), std::string::npos);
+
+    TFlipSettings back;
+    TBitmap picture;
+    LoadFlipFile(path, back, picture);
+    EXPECT_EQ(FlipFileText(back), FlipFileText(s));  // every value, including the text lines
+    EXPECT_EQ(back.Width, "100.5");
+    EXPECT_EQ(back.Alignment, taCenter);
+    EXPECT_EQ(back.Bitmap, s.Bitmap);
+    EXPECT_EQ(picture.Width(), 4);
+    EXPECT_EQ(picture.Pixel(1, 1), clRed);
+    // Saving what was read writes the same file again.
+    SaveFlipFile(Path("again.flp"), back);
+    EXPECT_EQ(ReadBack(Path("again.flp")), ReadBack(path));
+}
+
+TEST_F(FlipFile, EndOfTextLineEndsTheText) {
+    TFlipSettings s;
+    s.Lines = {"first", "EndOfText", "lost"};
+    SaveFlipFile(Path("end.flp"), s);
+    TFlipSettings back;
+    TBitmap picture;
+    LoadFlipFile(Path("end.flp"), back, picture);
+    EXPECT_EQ(back.Lines, std::vector<std::string>{"first"});
+}
+
+TEST_F(FlipFile, EmptyTextIsOnlyTheEndMarker) {
+    TFlipSettings s;
+    s.Lines.clear();
+    const std::string text = FlipFileText(s);
+    EXPECT_EQ(text.substr(text.find("\r\nLine") + 2), "Line0=EndOfText\r\n");
+    SaveFlipFile(Path("empty.flp"), s);
+    TFlipSettings back;
+    TBitmap picture;
+    LoadFlipFile(Path("empty.flp"), back, picture);
+    EXPECT_TRUE(back.Lines.empty());
+}
+
+TEST_F(FlipFile, KeysIgnoreCaseValuesDoNot) {
+    std::vector<std::string> lines = {"alignment=Center", "INTERVAL=70", "stretch=true", "MERGE=True",
+                                      "crop=TRUE",        "backcolor=5", "HINGECOLOR=6", "fontcolor=7",
+                                      "fontsize=9",       "bold=True",   "smallest=True", "line0=one",
+                                      "LINE1=two",        "Line2=EndOfText"};
+    TFlipSettings s;
+    TBitmap picture;
+    LoadFlipFile(Write("lower.flp", Crlf(lines)), s, picture);
+    EXPECT_EQ(s.Alignment, taCenter);
+    EXPECT_EQ(s.Interval, "70");
+    EXPECT_FALSE(s.Stretch);  // "true" is not "True"
+    EXPECT_TRUE(s.Merge);
+    EXPECT_FALSE(s.Crop);
+    EXPECT_EQ(s.BackColor, 5);
+    EXPECT_EQ(s.HingeColor, 6);
+    EXPECT_EQ(s.FontColor, 7);
+    EXPECT_EQ(s.FontSize, 9);
+    EXPECT_TRUE(s.Bold);
+    EXPECT_TRUE(s.Smallest);
+    EXPECT_EQ(s.Lines, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(FlipFile, FirstMatchingLineCountsAndLinesWithoutEqualsAreNoKeys) {
+    const TFlipFileValues v(Crlf({"Width", "width=1", "Width=2", "=3", "Height==4"}));
+    EXPECT_EQ(v.Value("Width"), "1");
+    EXPECT_EQ(v.Value(""), "3");
+    EXPECT_EQ(v.Value("Height"), "=4");
+    EXPECT_FALSE(v.Find("Bitmap").has_value());
+    EXPECT_EQ(v.Value("Bitmap"), "");
+}
+
+TEST_F(FlipFile, LineEndsOfEveryKind) {
+    const TFlipFileValues v("A=1\rB=2\nC=3\r\n\r\nD=4");
+    EXPECT_EQ(v.Lines(), (std::vector<std::string>{"A=1", "B=2", "C=3", "", "D=4"}));
+    EXPECT_EQ(v.Value("D"), "4");
+}
+
+TEST_F(FlipFile, MissingEndMarkerStopsAtTheFirstAbsentLine) {
+    std::vector<std::string> lines = SettingsLines();
+    lines.insert(lines.end(), {"Line0=a", "Line1=", "Line3=skipped"});
+    TFlipSettings s;
+    TBitmap picture;
+    LoadFlipFile(Write("open.flp", Crlf(lines)), s, picture);
+    EXPECT_EQ(s.Lines, (std::vector<std::string>{"a", ""}));
+    EXPECT_FALSE(s.Smallest);  // absent: unticked
+}
+
+TEST_F(FlipFile, AbsentKeysReadAsEmptyOrFalse) {
+    TFlipSettings s;
+    TBitmap picture;
+    LoadFlipFile(Write("few.flp", Crlf({"BackColor=1", "HingeColor=2", "FontColor=3", "FontSize=10"})), s, picture);
+    EXPECT_EQ(s.Alignment, taLeftJustify);  // unchanged
+    EXPECT_EQ(s.Interval, "");
+    EXPECT_EQ(s.FontName, "");
+    EXPECT_FALSE(s.Merge);
+    EXPECT_FALSE(s.Crop);
+    EXPECT_FALSE(s.Palette);
+    EXPECT_TRUE(s.Lines.empty());
+}
+
+// Where a broken value stops the load: earlier steps stay, later ones do not run.
+TEST_F(FlipFile, BadValueStopsTheLoadAtItsStep) {
+    struct Case {
+        std::string key, value, message;
+        bool colourApplied, fontApplied;
+    };
+    const Case cases[] = {
+        {"BackColor", "red", "'red' is not a valid integer value", false, false},
+        {"HingeColor", "12px", "'12px' is not a valid integer value", true, false},
+        {"FontSize", "", "'' is not a valid integer value", true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = SettingsLines();
+        for (std::string& l : lines)
+            if (l.rfind(c.key + "=", 0) == 0) l = c.key + "=" + c.value;
+        lines.insert(lines.end(), {"Line0=new text", "Line1=EndOfText"});
+        TFlipSettings s;
+        const TFlipSettings before = s;
+        TBitmap picture;
+        try {
+            LoadFlipFile(Write("bad.flp", Crlf(lines)), s, picture);
+            ADD_FAILURE() << c.key << " raised nothing";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // Steps before the colours are applied.
+        EXPECT_EQ(s.Alignment, taRightJustify) << c.key;
+        EXPECT_EQ(s.Interval, "70") << c.key;
+        EXPECT_TRUE(s.Stretch) << c.key;
+        EXPECT_FALSE(s.Merge) << c.key;
+        EXPECT_EQ(s.BackColor, c.colourApplied ? 1 : before.BackColor) << c.key;
+        EXPECT_EQ(s.FontName, c.fontApplied ? "Liberation Serif" : before.FontName) << c.key;
+        // Later steps are not.
+        EXPECT_FALSE(s.Bold) << c.key;
+        EXPECT_EQ(s.Lines, before.Lines) << c.key;
+    }
+}
+
+TEST_F(FlipFile, UnreadableBitmapStopsTheLoadThere) {
+    std::vector<std::string> lines = SettingsLines();
+    lines[7] = "Bitmap=" + Path("missing.bmp");
+    TFlipSettings s;
+    const TFlipSettings before = s;
+    TBitmap picture = TBitmap(5, 5, TPixelFormat::pf24bit);
+    EXPECT_THROW(LoadFlipFile(Write("nobmp.flp", Crlf(lines)), s, picture), Exception);
+    EXPECT_TRUE(picture.Empty());  // emptied first
+    EXPECT_EQ(s.Height, "60");      // the boxes were read
+    EXPECT_EQ(s.Bitmap, before.Bitmap);
+    EXPECT_EQ(s.Stretch, before.Stretch);
+}
+
+TEST_F(FlipFile, UnopenableFileChangesNothingButThePicture) {
+    TFlipSettings s;
+    const std::string before = FlipFileText(s);
+    TBitmap picture = TBitmap(5, 5, TPixelFormat::pf24bit);
+    EXPECT_THROW(LoadFlipFile(Path("nothing-here.flp"), s, picture), EFOpenError);
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(FlipFileText(s), before);
+}
+
+TEST_F(FlipFile, WindowsCodePageText) {
+    // "Café € 5" and a curly quote in Windows-1252; the settings lines are plain ASCII.
+    std::vector<std::string> lines = SettingsLines();
+    lines.insert(lines.end(), {"Line0=Caf\xE9 \x80 5", "Line1=\x93quoted\x94", "Line2=EndOfText"});
+    TFlipSettings s;
+    TBitmap picture;
+    LoadFlipFile(Write("cp1252.flp", Crlf(lines)), s, picture);
+    EXPECT_EQ(s.Lines, (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x82\xAC 5", "\xE2\x80\x9Cquoted\xE2\x80\x9D"}));
+    // Valid UTF-8 is kept as it is.
+    EXPECT_EQ(DecodeFlipText({0x43, 0x61, 0x66, 0xC3, 0xA9}), "Caf\xC3\xA9");
+    EXPECT_EQ(DecodeFlipText({0x81, 0x41}), "\xC2\x81" "A");  // unassigned bytes stay C1 controls
+}
+
+TEST_F(FlipFile, FailedSaveKeepsTheOldFile) {
+    const std::string path = Path("keep.flp");
+    SaveFlipFile(path, TFlipSettings{});
+    const std::string old = ReadBack(path);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable()) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    TFlipSettings s;
+    s.Lines = {"new"};
+    EXPECT_THROW(SaveFlipFile(path, s), Exception);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadBack(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.flp"});
+}
+
+TEST_F(FlipFile, SaveIntoAMissingFolderRaises) {
+    EXPECT_THROW(SaveFlipFile(Path("no/such/folder/x.flp"), TFlipSettings{}), Exception);
+}
+
+TEST(FlipBoxes, SizeTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {{"757", true, 757}, {"100.5", true, 100}, {"101.5", true, 102}, {" 90 ", true, 90},
+                          {"-3.5", true, -4}, {"+7", true, 7},      {"1e2", true, 100},   {"abc", false, 0},
+                          {"", false, 0},     {".", false, 0},      {"1,5", false, 0},    {"12px", false, 0},
+                          {"1e999", false, 0}};
+    for (const Case& c : cases) {
+        int v = -999;
+        EXPECT_EQ(BoxSize(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    int v = 0;
+    EXPECT_TRUE(BoxInteger("1500", v));
+    EXPECT_EQ(v, 1500);
+    EXPECT_FALSE(BoxInteger("15.0", v));
+    EXPECT_FALSE(BoxInteger("", v));
+}
+
+TEST(FlipLabelSettings, ApplyAndCollect) {
+    TFlipSettings s;
+    s.Alignment = taRightJustify;
+    s.Stretch = true;
+    s.BackColor = RGB(10, 20, 30);
+    s.HingeColor = clRed;
+    s.FontColor = clBlue;
+    s.FontName = "DejaVu Sans";
+    s.FontSize = 30;
+    s.Bold = s.Underline = true;
+    TFlipLabel label;
+    ApplyToLabel(s, label);
+    EXPECT_EQ(label.Alignment(), taRightJustify);
+    EXPECT_EQ(label.Font().Style, unsigned(fsBold | fsUnderline));
+    TFlipSettings back;
+    back.Lines.clear();
+    CollectFromLabel(label, back);
+    s.Lines.clear();
+    EXPECT_EQ(FlipFileText(back), FlipFileText(s));
+}
+
+TEST(FlipLabelSettings, BoxesThatConvertReachTheLabel) {
+    TFlipLabel label;
+    label.SetBounds(0, 0, 200, 40);
+    TFlipSettings s;  // 50, 14, 2, 757 x 90
+    ApplyBoxesToLabel(s, label);
+    EXPECT_EQ(label.Interval(), 50);
+    EXPECT_EQ(label.Frames(), 14);
+    EXPECT_EQ(label.HingeSize(), 2);
+    EXPECT_EQ(label.width(), 757);
+    EXPECT_EQ(label.height(), 90);
+    s.Interval = "soon";
+    s.Height = "";
+    s.Width = "101.5";
+    ApplyBoxesToLabel(s, label);
+    EXPECT_EQ(label.Interval(), 50);  // did not convert: kept
+    EXPECT_EQ(label.height(), 90);
+    EXPECT_EQ(label.width(), 102);
+}
+
+}  // namespace
