@@ -151,6 +151,15 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
     const std::string& output = files[0];
     TForm1 form;
     form.FormCreate({});
+    if (files.size() == 2) {
+        try {
+            form.LoadFlipFile(files[1]);
+        } catch (const std::exception& e) {
+            err << "tabulon: " << files[1] << ": " << e.what() << '\n';
+            return 1;
+        }
+    }
+    // The label takes the values the boxes show.
     form.ApplySettingsBoxes();
     int lastPercent = -1;
     form.OnRenderProgress = [&](int position, int maximum) {

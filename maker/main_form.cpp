@@ -5,17 +5,21 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLocale>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "maker/help_window.h"
+#include "maker/maker_info.h"
 #include "platform/application.h"
+#include "platform/format_float.h"
 #include "platform/streams.h"
 #include "platform/sysutils.h"
 
@@ -24,11 +28,6 @@ namespace tabulon {
 using namespace platform;
 
 namespace {
-
-// The maker's addresses shown in the text and the link labels.
-const char* const kMakerName = "Tabulon Works";
-const char* const kMakerHome = "https://tabulon.example.org";
-const char* const kMakerMail = "flip@tabulon.example.org";
 
 // The help topic of a control, a property of the widget.
 const char* const kHelpContext = "HelpContext";
@@ -46,20 +45,24 @@ QFont WindowFont() {
     return f.ToQFont();
 }
 
-// The text as a floating-point number with the system's decimal separator.
-bool TryStrToFloat(const std::string& text, double& value) {
-    const QLocale locale = QLocale::system();
-    QString s = QString::fromStdString(text).trimmed();
-    if (s.isEmpty()) return false;
-    const QChar sep = locale.decimalPoint().isEmpty() ? QChar('.') : locale.decimalPoint().at(0);
-    // Only digits, one separator, a sign and an exponent, like the class library.
-    if (sep != '.') {
-        if (s.contains('.')) return false;
-        s.replace(sep, '.');
-    }
-    bool ok = false;
-    value = QLocale::c().toDouble(s, &ok);
-    return ok && std::isfinite(value);
+QIcon Icon(const char* name) { return QIcon(QString(":/tabulon/icons/%1.svg").arg(name)); }
+
+// The size rulers: yellow vertical tapes, 25 pixels a unit, never rolled below 0.
+void SetUpRuler(TRuler& ruler, int x, int y, int helpContext) {
+    ruler.setGeometry(x, y, 29, 24);
+    ruler.SetOrientation(orVert);
+    ruler.SetFontRotation(fr90);
+    ruler.SetColor(clYellow);
+    ruler.SetUnitSize(25);
+    ruler.SetMinorTick(5);
+    ruler.SetTickAlign(taBottomRight);
+    ruler.SetRollEnabled(true);
+    TValRange limits;
+    limits.MinValid = true;
+    limits.Min = 0;
+    ruler.SetRollLimits(limits);
+    ruler.SetHint("Drag the yellow Tape to change or type a new value");
+    ruler.setProperty(kHelpContext, helpContext);
 }
 
 }  // namespace
@@ -155,28 +158,41 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&Open...");
-    file->addAction("&Save...");
-    file->addAction("Save &As...");
+    QMenu* file = File1 = menuBar()->addMenu("&File");
+    connect(file->addAction(Icon("open"), "&Open..."), &QAction::triggered, this, Guarded([this] { tbOpenClick(); }));
+    connect(file->addAction(Icon("save"), "&Save..."), &QAction::triggered, this, Guarded([this] { tbSaveClick(); }));
+    connect(file->addAction("Save &As..."), &QAction::triggered, this, Guarded([this] { SaveAs1Click(); }));
     file->addSeparator();
     file->addAction("&Install Tabulon");
     file->addAction("&Uninstall Tabulon");
     file->addSeparator();
     file->addAction("Save &GIF as...");
     file->addSeparator();
-    connect(file->addAction("&Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
+    connect(file->addAction(Icon("exit"), "&Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
 
-    QMenu* look = menuBar()->addMenu("&Appearance");
-    connect(look->addAction("&Font..."), &QAction::triggered, this, Guarded([this] { tbFontClick(); }));
-    connect(look->addAction("&Hinge Color..."), &QAction::triggered, this, Guarded([this] { tbHingeColorClick(); }));
-    connect(look->addAction("&Back Color..."), &QAction::triggered, this, Guarded([this] { tbBackColorClick(); }));
+    QMenu* look = Appearance1 = menuBar()->addMenu("&Appearance");
+    connect(look->addAction(Icon("font"), "&Font..."), &QAction::triggered, this, Guarded([this] { tbFontClick(); }));
+    connect(look->addAction(Icon("hinge-color"), "&Hinge Color..."), &QAction::triggered, this,
+            Guarded([this] { tbHingeColorClick(); }));
+    connect(look->addAction(Icon("back-color"), "&Back Color..."), &QAction::triggered, this,
+            Guarded([this] { tbBackColorClick(); }));
     look->addSeparator();
-    connect(look->addAction("Render GIF"), &QAction::triggered, this, Guarded([this] { tbRenderClick(); }));
+    connect(look->addAction(Icon("render"), "Render GIF"), &QAction::triggered, this, Guarded([this] { tbRenderClick(); }));
 
-    QMenu* help = menuBar()->addMenu("&Help");
-    connect(help->addAction("&Contents"), &QAction::triggered, this, Guarded([this] { Contents1Click(); }));
+    QMenu* help = Help1 = menuBar()->addMenu("&Help");
+    connect(help->addAction(Icon("help"), "&Contents"), &QAction::triggered, this, Guarded([this] { Contents1Click(); }));
     connect(help->addAction("&Index"), &QAction::triggered, this, Guarded([this] { Index1Click(); }));
+
+    // F1: the topic of the focused control, or the contents.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, Guarded([this] {
+        const int topic = FocusedHelpContext();
+        if (topic != 0)
+            ShowHelpContext(topic);
+        else
+            ShowHelpContents();
+    }));
 }
 
 void TForm1::CreateToolbar() {
@@ -185,38 +201,38 @@ void TForm1::CreateToolbar() {
     tbTabulon->setMovable(false);
     tbTabulon->setIconSize(QSize(20, 20));
     addToolBar(Qt::TopToolBarArea, tbTabulon);
-    auto button = [this](const char* name, const char* text, const char* hint, std::function<void()> click) {
+    auto button = [this](const char* name, const char* icon, const char* hint, std::function<void()> click) {
         auto* b = new TToolbarButton97(tbTabulon);
         b->setObjectName(name);
-        b->setText(text);
+        b->setIcon(Icon(icon));
         b->SetHint(hint);
         b->OnClick = std::move(click);
         tbTabulon->addWidget(b);
         return b;
     };
-    tbOpen = button("tbOpen", "Open", "Load Flip File", nullptr);
-    tbSave = button("tbSave", "Save", "Save Flip File", nullptr);
+    tbOpen = button("tbOpen", "open", "Load Flip File", [this] { tbOpenClick(); });
+    tbSave = button("tbSave", "save", "Save Flip File", [this] { tbSaveClick(); });
     tbTabulon->addSeparator();
-    tbAnimate = button("tbAnimate", "Animate", "Start / Stop Animation", [this] { tbAnimateClick(); });
+    tbAnimate = button("tbAnimate", "animate", "Start / Stop Animation", [this] { tbAnimateClick(); });
     tbAnimate->SetGroupIndex(1);
     tbAnimate->SetAllowAllUp(true);
     tbAnimate->SetDown(true);
-    tbRender = button("tbRender", "Render", "Render Animated GIF", [this] { tbRenderClick(); });
-    ToolbarButton973 = button("ToolbarButton973", "Cancel", "Cancel Gif Rendering", [this] { ToolbarButton973Click(); });
+    tbRender = button("tbRender", "render", "Render Animated GIF", [this] { tbRenderClick(); });
+    ToolbarButton973 = button("ToolbarButton973", "cancel", "Cancel Gif Rendering", [this] { ToolbarButton973Click(); });
     tbTabulon->addSeparator();
-    tbLeft = button("tbLeft", "Left", "Left Align Text ", [this] { tbLeftClick(); });
-    tbCenter = button("tbCenter", "Center", "Center Align Text ", [this] { tbCenterClick(); });
-    tbRight = button("tbRight", "Right", "Right Align Text ", [this] { tbRightClick(); });
+    tbLeft = button("tbLeft", "align-left", "Left Align Text ", [this] { tbLeftClick(); });
+    tbCenter = button("tbCenter", "align-center", "Center Align Text ", [this] { tbCenterClick(); });
+    tbRight = button("tbRight", "align-right", "Right Align Text ", [this] { tbRightClick(); });
     for (auto* b : {tbLeft, tbCenter, tbRight}) b->SetGroupIndex(2);
     tbLeft->SetDown(true);
     tbTabulon->addSeparator();
-    tbFont = button("tbFont", "Font", "Change Font Properties", [this] { tbFontClick(); });
-    ToolbarButton974 = button("ToolbarButton974", "Font color", "Change Font Color", [this] { ToolbarButton974Click(); });
-    tbHingeColor = button("tbHingeColor", "Hinge", "Change Seconday Hinge Color", [this] { tbHingeColorClick(); });
-    tbBackColor = button("tbBackColor", "Back", "Change Background Color", [this] { tbBackColorClick(); });
+    tbFont = button("tbFont", "font", "Change Font Properties", [this] { tbFontClick(); });
+    ToolbarButton974 = button("ToolbarButton974", "font-color", "Change Font Color", [this] { ToolbarButton974Click(); });
+    tbHingeColor = button("tbHingeColor", "hinge-color", "Change Seconday Hinge Color", [this] { tbHingeColorClick(); });
+    tbBackColor = button("tbBackColor", "back-color", "Change Background Color", [this] { tbBackColorClick(); });
     tbTabulon->addSeparator();
-    ToolbarButton971 = button("ToolbarButton971", "Picture", "Load Background Picture", [this] { ToolbarButton971Click(); });
-    ToolbarButton972 = button("ToolbarButton972", "No picture", "Clear Background Picture", [this] { ToolbarButton972Click(); });
+    ToolbarButton971 = button("ToolbarButton971", "picture", "Load Background Picture", [this] { ToolbarButton971Click(); });
+    ToolbarButton972 = button("ToolbarButton972", "clear-picture", "Clear Background Picture", [this] { ToolbarButton972Click(); });
 }
 
 void TForm1::CreateSettings() {
@@ -251,6 +267,19 @@ void TForm1::CreateSettings() {
     for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4}) w->setProperty(kHelpContext, 440);
     Edit6->setProperty(kHelpContext, 240);
     Edit7->setProperty(kHelpContext, 230);
+
+    Ruler2 = new TRuler(Panel1);
+    Ruler2->setObjectName("Ruler2");
+    SetUpRuler(*Ruler2, 272, 4, 240);
+    Ruler2->SetStartValue(757 * 0.1);
+    Ruler2->OnTick = [this](QObject*, std::string& text, double value) { Ruler2Tick(text, value); };
+    Ruler2->OnScroll = [this](QObject*, double& start, int) { Ruler2Scroll(start); };
+    Ruler1 = new TRuler(Panel1);
+    Ruler1->setObjectName("Ruler1");
+    SetUpRuler(*Ruler1, 272, 34, 230);
+    Ruler1->SetStartValue(90 * 0.1);
+    Ruler1->OnTick = [this](QObject*, std::string& text, double value) { Ruler1Tick(text, value); };
+    Ruler1->OnScroll = [this](QObject*, double& start, int) { Ruler1Scroll(start); };
 
     Edit1->OnChange = Edit1->OnExit = [this] { Edit1Exit(); };
     Edit2->OnChange = Edit2->OnExit = [this] { Edit2Exit(); };
@@ -288,8 +317,29 @@ void TForm1::CreateSettings() {
                             "Creates a single global color map instead of multiple local color maps", 60);
     CheckBoxSmallest = check("CheckBoxSmallest", "Smallest", "Chooses transparent pixels for the smallest file", 81);
 
-    label("LabelVisit", "Visit", 8, 118);
-    label("LabelMore", "for more great software", 200, 118);
+    // The maker's links: blue, underlined, red under the mouse.
+    TFont linkFont;
+    linkFont.Name = "MS Sans Serif";
+    linkFont.SetSize(8);
+    linkFont.Color = clBlue;
+    linkFont.Style = fsUnderline;
+    auto link = [&](const char* name, TAdressType type, const std::string& adress, const std::string& caption) {
+        auto* l = new TLegacy(Panel1);
+        l->setObjectName(name);
+        l->SetFont(linkFont);
+        l->SetAdressType(type);
+        l->SetAdress(adress);
+        l->SetCaption(caption);
+        l->SetActiveColor(clRed);
+        l->adjustSize();
+        return l;
+    };
+    Label8 = label("Label8", "Visit", 8, 118);
+    Legacy1 = link("Legacy1", atWWW, kMakerHomePage, kMakerHomePage);
+    Legacy1->move(Label8->x() + Label8->sizeHint().width() + 4, 118);
+    Label9 = label("Label9", "for more great software", Legacy1->x() + Legacy1->width() + 4, 118);
+    Legacy2 = link("Legacy2", atMail, kMakerMail, std::string("Email: ") + kMakerMail);
+    Legacy2->move(8, 138);
 }
 
 void TForm1::CreateTextPanel() {
@@ -307,6 +357,7 @@ void TForm1::CreateTextPanel() {
     header->addWidget(Panel4Caption, 1);
     Button1 = new QPushButton("&Wrap to Fit", Panel4);
     Button1->setObjectName("Button1");
+    Button1->setIcon(Icon("wrap"));
     Button1->setToolTip("Rearrange the text to fin in the image.");
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     header->addWidget(Button1);
@@ -316,8 +367,7 @@ void TForm1::CreateTextPanel() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SetMemoLines(*Memo1, {"Welcome to Tabulon V1.0", "another good idea from:", std::string(kMakerName) + " e-mail:",
-                          kMakerMail});
+    SetMemoLines(*Memo1, TFlipSettings::StartText());
     connect(Memo1, &QPlainTextEdit::textChanged, this, Guarded([this] { Memo1Change(); }));
     column->addWidget(Memo1, 1);
 
@@ -325,17 +375,17 @@ void TForm1::CreateTextPanel() {
     Toolbar972->setObjectName("Toolbar972");
     Toolbar972->setOrientation(Qt::Vertical);
     Toolbar972->setGeometry(766 - 302 - 28, 4, 26, 60);
-    auto button = [this](const char* name, const char* text, const char* hint, std::function<void()> click) {
+    auto button = [this](const char* name, const char* icon, const char* hint, std::function<void()> click) {
         auto* b = new TToolbarButton97(Toolbar972);
         b->setObjectName(name);
-        b->setText(text);
+        b->setIcon(Icon(icon));
         b->SetHint(hint);
         b->OnClick = std::move(click);
         Toolbar972->addWidget(b);
         return b;
     };
-    ToolbarButton975 = button("ToolbarButton975", "C", "Clear the text entry area", [this] { ToolbarButton975Click(); });
-    ToolbarButton976 = button("ToolbarButton976", "T", "Load a text file into the text entry area",
+    ToolbarButton975 = button("ToolbarButton975", "clear-text", "Clear the text entry area", [this] { ToolbarButton975Click(); });
+    ToolbarButton976 = button("ToolbarButton976", "load-text", "Load a text file into the text entry area",
                               [this] { ToolbarButton976Click(); });
     OpenDialog2.DefaultExt = "TXT";
     OpenDialog2.Filter = "Text|*.txt|All Files|*.*";
@@ -344,31 +394,31 @@ void TForm1::CreateTextPanel() {
     SaveDialog1.DefaultExt = "Gif";
     SaveDialog1.Filter = "GIF|*.GIF|All Files|*.*";
     SaveDialog1.OverwritePrompt = false;
+    OpenDialog1.DefaultExt = "FLP";
+    OpenDialog1.Filter = "FlipFile|*.Flp|All Files|*.*";
+    SaveDialog2.DefaultExt = "FLP";
+    SaveDialog2.Filter = "Flip File|*.Flp|All Files|*.*";
+    SaveDialog2.OverwritePrompt = true;
+    SaveDialog2.HideReadOnly = true;
 }
 
 void TForm1::CreateStatusBar() {
-    AdvStatusBar1 = new QStatusBar(this);
+    AdvStatusBar1 = new TAdvStatusBar(centralWidget());
     AdvStatusBar1->setObjectName("AdvStatusBar1");
-    AdvStatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel("Animating", AdvStatusBar1);
-    StatusPanel0->setFixedWidth(100);
-    ProgressBar = new QProgressBar(AdvStatusBar1);
+    AdvStatusBar1->SetPanels({100, 200, 50});
+    centralWidget()->layout()->addWidget(AdvStatusBar1);
+    ProgressBar = new QProgressBar;
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
-    ProgressBar->setFixedWidth(200);
-    StatusPanel2 = new QLabel(AdvStatusBar1);
-    StatusPanel2->setMinimumWidth(50);
-    AdvStatusBar1->addWidget(StatusPanel0);
-    AdvStatusBar1->addWidget(ProgressBar);
-    AdvStatusBar1->addWidget(StatusPanel2, 1);
-    setStatusBar(AdvStatusBar1);
+    AdvStatusBar1->PlaceOver(ProgressBar, 1);
+    SetStatusText("Animating");
 }
 
-std::string TForm1::StatusText() const { return StatusPanel0->text().toStdString(); }
+std::string TForm1::StatusText() const { return AdvStatusBar1->Panel(0).Text; }
 
-void TForm1::SetStatusText(const std::string& text) { StatusPanel0->setText(QString::fromStdString(text)); }
+void TForm1::SetStatusText(const std::string& text) { AdvStatusBar1->SetPanelText(0, text); }
 
 void TForm1::SetToolbarHints(bool on) {
     for (auto* b : tbTabulon->findChildren<TToolbarButton97*>()) b->SetShowHint(on);
@@ -383,7 +433,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments) {
     BitmapFileName.clear();
     KeepRendering = false;
     FlipLabel2->SetPicture(nullptr);
-    (void)arguments;
+    if (!arguments.empty()) LoadFlipFile(arguments[0]);
 }
 
 void TForm1::FormDestroy() {
@@ -395,35 +445,43 @@ void TForm1::FormDestroy() {
 
 void TForm1::Edit1Exit() {
     int v;
-    if (TryStrToInt(Edit1->Text(), v)) FlipLabel2->SetInterval(v);
+    if (BoxInteger(Edit1->Text(), v)) FlipLabel2->SetInterval(v);
 }
 
 void TForm1::Edit2Exit() {
     int v;
-    if (TryStrToInt(Edit2->Text(), v)) FlipLabel2->SetFrames(v);
+    if (BoxInteger(Edit2->Text(), v)) FlipLabel2->SetFrames(v);
 }
 
 void TForm1::Edit3Exit() {
     int v;
-    if (TryStrToInt(Edit3->Text(), v)) FlipLabel2->SetHingeSize(v);
+    if (BoxInteger(Edit3->Text(), v)) FlipLabel2->SetHingeSize(v);
 }
 
 void TForm1::Edit4Exit() {
     int v;
-    if (TryStrToInt(Edit4->Text(), v)) Timer2.SetInterval(v);
+    if (BoxInteger(Edit4->Text(), v)) Timer2.SetInterval(v);
 }
 
 void TForm1::Edit6Change() {
-    double v;
-    if (!TryStrToFloat(Edit6->Text(), v)) return;
-    FlipLabel2->resize(int(std::nearbyint(v)), FlipLabel2->height());
+    int v;
+    if (!BoxSize(Edit6->Text(), v)) return;
+    FlipLabel2->resize(v, FlipLabel2->height());
+    Ruler2->SetStartValue(FlipLabel2->width() * 0.1);
 }
 
 void TForm1::Edit7Change() {
-    double v;
-    if (!TryStrToFloat(Edit7->Text(), v)) return;
-    FlipLabel2->resize(FlipLabel2->width(), int(std::nearbyint(v)));
+    int v;
+    if (!BoxSize(Edit7->Text(), v)) return;
+    FlipLabel2->resize(FlipLabel2->width(), v);
+    Ruler1->SetStartValue(FlipLabel2->height() * 0.1);
 }
+
+void TForm1::Ruler1Tick(std::string& TickValue, double Value) { TickValue = FormatFloat("#", Value * 10); }
+
+void TForm1::Ruler1Scroll(double& RulerStart) { Edit7->SetText(FormatFloat("#", RulerStart * 10)); }
+
+void TForm1::Ruler2Scroll(double& RulerStart) { Edit6->SetText(FormatFloat("#", RulerStart * 10)); }
 
 void TForm1::ApplySettingsBoxes() {
     Edit1Exit();
@@ -528,7 +586,7 @@ void TForm1::ToolbarButton976Click() {
     if (!OpenDialog2.Execute(this)) return;
     const std::vector<uint8_t> bytes = ReadFileBytes(OpenDialog2.FileName);
     Memo1->clear();
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QString text = QString::fromStdString(DecodeFlipText(bytes));
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     Memo1->setPlainText(text);
@@ -590,6 +648,6 @@ int TForm1::FocusedHelpContext() const {
     return 0;
 }
 
-void TForm1::Contents1Click() {}
+void TForm1::Contents1Click() { ShowHelpContents(); }
 
 }  // namespace tabulon

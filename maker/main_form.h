@@ -19,6 +19,10 @@
 #include "flip/flip_label.h"
 #include "gif/gif_image.h"
 #include "maker/dialogs.h"
+#include "maker/flip_file.h"
+#include "maker/link_label.h"
+#include "maker/ruler.h"
+#include "maker/status_bar.h"
 #include "maker/toolbar97.h"
 #include "platform/timer.h"
 
@@ -65,14 +69,17 @@ public:
     QPushButton* Button1;
     QPlainTextEdit* Memo1;
     QToolBar* Toolbar972;
+    QMenu *File1, *Appearance1, *Help1;
     TToolbarButton97 *ToolbarButton975, *ToolbarButton976;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label6, *Label7;
     TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit6, *Edit7;
+    TRuler *Ruler1, *Ruler2;
+    QLabel *Label8, *Label9;
+    TLegacy *Legacy1, *Legacy2;
     QGroupBox* GroupBox1;
     QCheckBox *CheckBoxMerge, *CheckBoxCrop, *CheckBoxPalette, *CheckBoxSmallest;
     QCheckBox *cbStretch, *cbContinuous;
-    QStatusBar* AdvStatusBar1;
-    QLabel *StatusPanel0, *StatusPanel2;
+    TAdvStatusBar* AdvStatusBar1;
     QProgressBar* ProgressBar;
     platform::TTimer Timer2;
 
@@ -98,6 +105,10 @@ public:
     void Edit4Exit();
     void Edit6Change();
     void Edit7Change();
+    void Ruler1Tick(std::string& TickValue, double Value);
+    void Ruler2Tick(std::string& TickValue, double Value) { Ruler1Tick(TickValue, Value); }
+    void Ruler1Scroll(double& RulerStart);
+    void Ruler2Scroll(double& RulerStart);
     void cbStretchClick();
     void cbContinuousClick();
     void Button1Click();
@@ -121,6 +132,18 @@ public:
     void Index1Click() { Contents1Click(); }
     // The help topic of the focused control (F1), 0 when it has none.
     int FocusedHelpContext() const;
+
+    // ---- flip file ----
+    void tbOpenClick();
+    void tbSaveClick();
+    void SaveAs1Click();
+    void SaveData(const std::string& FileName);
+    // Reads a flip file into the window step by step; an error stops it with
+    // the earlier steps applied, and is raised again.
+    void LoadFlipFile(const std::string& FileName);
+    // The window's settings as a flip file holds them, and back.
+    TFlipSettings CollectSettings() const;
+    void ApplySettings(const TFlipSettings& s, bool withText);
 
     // Applies every settings box to the label and the line timer, as leaving each would.
     void ApplySettingsBoxes();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     {
         tabulon::TForm1 form;
         app.MainForm = &form;
-        form.FormCreate(arguments);
+        app.Guard([&] { form.FormCreate(arguments); });
         form.show();
         status = app.Run();
         app.MainForm = nullptr;
