@@ -142,6 +142,7 @@ void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
     width_ = static_cast<uint16_t>(width);
     height_ = static_cast<uint16_t>(height);
     if (sizeChanged) {
+        FreeBitmap();
         Pixels.clear();
         Pixels.shrink_to_fit();
         Pixels.assign(static_cast<size_t>(width_) * height_, 0);
@@ -179,6 +180,7 @@ void TGIFSubImage::Clear() {
     height_ = 0;
     Transparent = false;
     GraphicControl = nullptr;
+    FreeBitmap();
 }
 
 TGIFColorMap& TGIFSubImage::EffectiveColorMap() {

@@ -7,7 +7,13 @@
 
 #include "gif/color_map.h"
 #include "gif/gif_object.h"
+#include "platform/graphics.h"
 #include "platform/streams.h"
+
+namespace platform {
+class TCanvas;
+class TPicture;
+}
 
 namespace tabulon {
 
@@ -130,11 +136,42 @@ public:
     bool Interlaced() const { return (DescriptorFlags & 0x40) != 0; }
     void SetInterlaced(bool value);
 
-    // Drops extensions, local table, pixels, size and transparency.
+    // Drops extensions, local table, pixels, size, transparency, bitmap and mask.
     void Clear();
     bool Empty() const { return Pixels.empty() || width_ == 0 || height_ == 0; }
     // The local table when it has entries, else the global one when it has, else the local one.
     TGIFColorMap& EffectiveColorMap();
+
+    // The index at (x, y); "Invalid pixel coordinates" outside the frame.
+    uint8_t PixelAt(int x, int y);
+    // Row y of the pixels (made when absent); "Invalid pixel coordinates", "Image is empty".
+    uint8_t* RowPointer(int y);
+
+    // Cached picture of the frame (made on demand; none for an empty frame) and its mask
+    // (1 bits where the pixel is transparent).
+    std::unique_ptr<platform::TBitmap> Bitmap;
+    std::unique_ptr<platform::TBitmap> Mask;
+    bool MaskPending = true;
+    platform::HPALETTE PaletteHandle;
+    platform::TBitmap* BuildBitmap();
+    // Drops the cached bitmap and mask; the mask is pending again.
+    void FreeBitmap();
+    // A bitmap target gets the frame's bitmap.
+    void AssignTo(platform::TGraphic& target);
+    // Draws the frame's area of the logical screen scaled into rect (or tiled), through its
+    // mask when transparent drawing is asked for.
+    void DrawFrame(platform::TCanvas& canvas, const platform::TRect& rect, bool tile, bool transparent);
+    platform::HPALETTE Palette();
+    void SetPalette(const platform::HPALETTE& palette);
+    // Dithering for bitmaps is in force (the image's options).
+    bool DoDither() const;
+
+    // Replaces the content by the picture: none clears, the frame itself does nothing.
+    void Assign(const TGIFSubImage* source);
+    void Assign(platform::TGraphic& source);
+    void Assign(platform::TPicture& source);
+    // Pixels where the mask is not black become transparent through a new colour.
+    void ImportMask(platform::TBitmap& mask);
 
     int RequiredVersion() const override;
     // Recomputes DescriptorFlags from the local table.
@@ -150,6 +187,10 @@ public:
 private:
     friend class TGIFImageList;
     void AllocatePixels(uint8_t fill);
+    std::unique_ptr<platform::TBitmap> MakeBitmap();
+    std::unique_ptr<platform::TBitmap> MakeDitheredBitmap();
+    void AssignBitmap(platform::TBitmap& source);
+    void ImportRows(platform::TBitmap& bitmap, platform::TPixelFormat format);
     uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
