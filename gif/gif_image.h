@@ -160,6 +160,11 @@ public:
     // The largest Depth of the global and all local tables.
     int Depth() const;
 
+    // One global colour table holding the colours the frames use, most used first.
+    void BuildGlobalColorMap();
+    // Rewrites the frames for a smaller file showing the same animation (options: TOptimizeOption).
+    void OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t ditherKind, int reductionBits);
+
     // Passes an item's warning to OnGIFWarning when one is set.
     void Warning(TGIFObject* sender, int severity, const std::string& message);
     void NotifyProgress(TGIFObject* sender, platform::TProgressStage stage, int percent, const std::string& message);

@@ -173,6 +173,15 @@ public:
     // Pixels where the mask is not black become transparent through a new colour.
     void ImportMask(platform::TBitmap& mask);
 
+    // Crops the transparent border; a frame with nothing else left is cleared.
+    void TrimTransparentBorders();
+    // Makes pixels transparent that show the same colour as the earlier frame beneath.
+    void ClearUnchangedPixels(TGIFSubImage* previous);
+    // Whether a transparent colour can still be appended to the colour table the frame uses.
+    bool HasRoomForColor();
+    // The index the frame's transparent pixels get (appending black when needed).
+    int PickTransparentIndex();
+
     int RequiredVersion() const override;
     // Recomputes DescriptorFlags from the local table.
     void PrepareFlags();

@@ -8,6 +8,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "maker/main_form.h"
+#include "maker/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -23,13 +24,20 @@ namespace {
 const char* const kUsage =
     "Usage: tabulon [FILE.flp]\n"
     "       tabulon --info FILE.gif\n"
-    "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--coder lzw|rle]\n"
+    "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--clean-up] [--sort]\n"
+    "               [--smallest] [--coder lzw|rle]\n"
     "       tabulon --render OUT.gif [FILE.flp]\n"
     "       tabulon --help | --version\n"
     "\n"
     "Without options tabulon opens its window, loading FILE.flp when given.\n"
     "  --info      print the structure of a GIF as the codec reads it\n"
-    "  --optimize  read IN.gif and write it again as OUT.gif\n"
+    "  --optimize  read IN.gif, optimise it and write it as OUT.gif\n"
+    "  --palette   one global colour table holding the colours in use, most used first\n"
+    "  --merge     pixels unchanged from the frame beneath become transparent\n"
+    "  --crop      transparent borders are cut off; frames left empty are dropped\n"
+    "  --clean-up  needless transparency, disposal, extensions and frames are dropped\n"
+    "  --sort      colour tables are sorted by use\n"
+    "  --smallest  each frame keeps whichever transparent pixels encode smallest\n"
     "  --coder     compress frames with LZW (the default) or run lengths only\n"
     "  --render    render the animation of FILE.flp (or of the start settings) to OUT.gif\n";
 
@@ -104,32 +112,26 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> files;
-    uint8_t coder = gcLZW;
+    TOptimizeSwitches switches;
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--coder") {
-            if (i + 1 >= args.size()) return Usage(err, "--coder needs lzw or rle");
-            const std::string& c = args[++i];
-            if (c == "lzw")
-                coder = gcLZW;
-            else if (c == "rle")
-                coder = gcRLE;
-            else
-                return Usage(err, "unknown coder '" + c + "'");
-        } else if (a == "--palette" || a == "--merge" || a == "--crop") {
-            err << "tabulon: " << a << " is not yet supported\n";
-            return 2;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage(err, "unknown option '" + a + "'");
-        } else {
-            files.push_back(a);
+        std::string error;
+        switch (ParseOptimizeSwitch(args, i, switches, error)) {
+            case TSwitchParse::Taken:
+                continue;
+            case TSwitchParse::Error:
+                return Usage(err, error);
+            case TSwitchParse::NotASwitch:
+                break;
         }
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') return Usage(err, "unknown option '" + a + "'");
+        files.push_back(a);
     }
     if (files.size() != 2) return Usage(err, "--optimize needs OUT.gif and IN.gif");
     TGIFImage image;
     if (!LoadGif(image, files[1], err)) return 1;
-    image.Coder = coder;
     try {
+        RunOptimizers(image, switches, err);
         platform::TMemoryStream out;
         image.SaveToStream(out);
         platform::WriteFileAtomically(files[0], out.Memory(), out.Size());

@@ -7,7 +7,9 @@
 #include "gif/extensions.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
+#include "gif_display.h"
 #include "gif_test_util.h"
+#include "sample_animations.h"
 
 using namespace tabulon;
 using gif_test::Bytes;
@@ -117,7 +119,9 @@ TEST(TabulonCommandLine, LoadErrors) {
         {{"--info", in}, 1, "tabulon: Invalid GIF signature"},
         {{"--info", dir.filePath("missing.gif")}, 1, "tabulon: Cannot open file " + dir.filePath("missing.gif").toStdString()},
         {{"--optimize", dir.filePath("o.gif"), in}, 1, "tabulon: Invalid GIF signature"},
-        {{"--optimize", dir.filePath("o.gif"), in, "--merge"}, 2, "tabulon: --merge is not yet supported"},
+        {{"--optimize", dir.filePath("o.gif"), in, "--merge"}, 1, "tabulon: Invalid GIF signature"},
+        {{"--optimize", dir.filePath("o.gif"), in, "--coder"}, 2, "tabulon: --coder needs lzw or rle (see tabulon --help)"},
+        {{"--optimize", dir.filePath("o.gif"), in, "--shrink"}, 2, "tabulon: unknown option '--shrink' (see tabulon --help)"},
         {{"--optimize", dir.filePath("o.gif"), in, "--coder", "zip"}, 2,
          "tabulon: unknown coder 'zip' (see tabulon --help)"},
         {{"--frobnicate"}, 2, "tabulon: unknown option '--frobnicate' (see tabulon --help)"},
@@ -169,4 +173,35 @@ TEST(TabulonCommandLine, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{"tabulon: Color not in color table"});
     EXPECT_EQ(platform::ReadFileBytes(out.toStdString()), old);
+}
+
+// The optimiser switches rewrite the file through the optimisers; what it shows stays the same.
+TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif");
+    TGIFImage image;
+    gif_test::MakeFlipAnimation(image, 160, 32, 2, 5, 0);
+    const Bytes original = gif_test::Save(image);
+    WriteFile(in, original);
+    const struct {
+        QStringList switches;
+        bool globalOnly;
+    } cases[] = {
+        {{"--palette", "--merge", "--crop"}, true},
+        {{"--palette", "--merge", "--crop", "--smallest", "--clean-up", "--sort"}, true},
+        {{"--merge", "--crop", "--coder", "rle"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches.join(' ').toStdString());
+        const QString out = dir.filePath("out.gif");
+        const ProgramRun r = Tabulon(QStringList{"--optimize", out, in} + c.switches);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{});
+        const Bytes written = platform::ReadFileBytes(out.toStdString());
+        if (c.globalOnly) EXPECT_LT(written.size(), original.size());
+        EXPECT_EQ(gif_test::DisplayDifference(gif_test::Show(original), gif_test::Show(written)), "");
+        const ProgramRun info = Tabulon({"--info", out});
+        EXPECT_EQ(info.Out.find("local-colors 0") != std::string::npos, c.globalOnly);
+        EXPECT_EQ(info.Out.find("local-colors 256") == std::string::npos, c.globalOnly);
+    }
 }

@@ -1,0 +1,195 @@
+#include "gif/reduce/color_map_optimizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/reduce/optimizer_support.h"
+
+namespace tabulon {
+
+// ---- usage table ----
+
+THistogram::THistogram(TGIFColorMap& map) : SourceMap(&map), EntryCount(map.Count()) {
+    UsageEntries.resize(static_cast<size_t>(EntryCount));
+    EntryList.reserve(UsageEntries.size());
+    for (int i = 0; i < EntryCount; ++i) {
+        const TGIFColor& c = map[i];
+        TUsageEntry& e = UsageEntries[static_cast<size_t>(i)];
+        e.OldIndex = i;
+        e.ColorKey = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16;
+        EntryList.push_back(&e);
+    }
+}
+
+bool THistogram::CountFrame(TGIFSubImage& frame) {
+    if (frame.Empty()) return false;
+    CountedFrames.push_back(&frame);
+    const int t = TransparentIndexOf(frame);
+    // Counted per value first; values beyond the table are repaired afterwards.
+    int64_t counts[256] = {};
+    for (const uint8_t p : frame.Pixels) ++counts[p];
+    const bool used = t >= 0 && counts[t] > 0;
+    if (t >= 0) counts[t] = 0;
+    int64_t repaired = 0;
+    for (int v = EntryCount; v < 256; ++v) repaired += counts[v];
+    if (repaired > 0) {
+        for (uint8_t& p : frame.Pixels) {
+            if (p >= EntryCount && p != t) {
+                p = 0;
+                frame.Warn(1, gifmsg::ColorNotInTable);
+            }
+        }
+        if (EntryCount > 0) counts[0] += repaired;
+    }
+    for (int v = 0; v < EntryCount; ++v) {
+        TUsageEntry& e = UsageEntries[static_cast<size_t>(v)];
+        e.Uses = static_cast<int32_t>(std::min<int64_t>(int64_t(e.Uses) + counts[v], INT32_MAX));
+    }
+    if (t >= 0 && !used) {
+        TGIFGraphicControlExtension* gce = GraphicControlOf(frame);
+        gce->SetTransparentColorIndex(0);
+        gce->SetTransparent(false);
+    }
+    return used;
+}
+
+int THistogram::DropUnused() {
+    std::sort(EntryList.begin(), EntryList.end(),
+              [](const TUsageEntry* a, const TUsageEntry* b) { return a->Uses > b->Uses; });
+    auto unused = std::find_if(EntryList.begin(), EntryList.end(), [](const TUsageEntry* e) { return e->Uses == 0; });
+    for (auto it = unused; it != EntryList.end(); ++it) (*it)->Uses = -1;
+    EntryList.erase(unused, EntryList.end());
+    return static_cast<int>(EntryList.size());
+}
+
+// ---- optimizer ----
+
+void TGIFImage::BuildGlobalColorMap() {
+    TColorMapOptimizer optimizer(*this);
+    optimizer.Run();
+}
+
+void TColorMapOptimizer::Run() {
+    TPainterGuard guard(Image);
+    CollectUsage();
+    size_t kept = 0;
+    for (auto& h : Histograms) kept += static_cast<size_t>(h->DropUnused());
+    AllEntries.clear();
+    AllEntries.reserve(kept);
+    for (auto& h : Histograms) AllEntries.insert(AllEntries.end(), h->EntryList.begin(), h->EntryList.end());
+    MergeEqualColors();
+    ChooseColors();
+    InstallColorMap();
+    RenumberPixels();
+    auto& frames = *Image.Frames;
+    for (int i = 0; i < frames.Count(); ++i) DiscardFrameCaches(*frames[i]);
+}
+
+void TColorMapOptimizer::CollectUsage() {
+    NeedsTransparent = false;
+    auto& frames = *Image.Frames;
+    TGIFColorMap& global = Image.Header->ColorMap;
+    if (global.Count() > 0) {
+        auto table = std::make_unique<THistogram>(global);
+        for (int i = 0; i < frames.Count(); ++i) {
+            TGIFSubImage& f = *frames[i];
+            if (!f.Empty() && f.ColorMap.Count() == 0 && table->CountFrame(f)) NeedsTransparent = true;
+        }
+        if (!table->CountedFrames.empty()) Histograms.push_back(std::move(table));
+    }
+    for (int i = 0; i < frames.Count(); ++i) {
+        TGIFSubImage& f = *frames[i];
+        if (f.ColorMap.Count() == 0 || f.Empty()) continue;
+        Histograms.push_back(std::make_unique<THistogram>(f.ColorMap));
+        if (Histograms.back()->CountFrame(f)) NeedsTransparent = true;
+    }
+}
+
+void TColorMapOptimizer::MergeEqualColors() {
+    std::sort(AllEntries.begin(), AllEntries.end(),
+              [](const TUsageEntry* a, const TUsageEntry* b) { return a->ColorKey > b->ColorKey; });
+    TUsageEntry* head = nullptr;
+    for (TUsageEntry* e : AllEntries) {
+        if (head != nullptr && e->ColorKey == head->ColorKey) {
+            head->Uses = static_cast<int32_t>(std::min<int64_t>(int64_t(head->Uses) + e->Uses, INT32_MAX));
+            e->Uses = 0;
+            e->MergedInto = head;
+        } else {
+            head = e;
+        }
+    }
+}
+
+void TColorMapOptimizer::ChooseColors() {
+    std::sort(AllEntries.begin(), AllEntries.end(),
+              [](const TUsageEntry* a, const TUsageEntry* b) { return a->Uses > b->Uses; });
+    const int limit = NeedsTransparent ? 255 : 256;
+    NewCount = 0;
+    while (NewCount < limit && NewCount < static_cast<int>(AllEntries.size()) &&
+           AllEntries[static_cast<size_t>(NewCount)]->Uses != 0)
+        ++NewCount;
+    auto red = [](uint32_t key) { return int(key & 0xFF); };
+    auto green = [](uint32_t key) { return int((key >> 8) & 0xFF); };
+    auto blue = [](uint32_t key) { return int((key >> 16) & 0xFF); };
+    for (int i = 0; i < NewCount; ++i) {
+        TUsageEntry& e = *AllEntries[static_cast<size_t>(i)];
+        e.NewIndex = i;
+        NewColors[size_t(i) * 3] = uint8_t(red(e.ColorKey));
+        NewColors[size_t(i) * 3 + 1] = uint8_t(green(e.ColorKey));
+        NewColors[size_t(i) * 3 + 2] = uint8_t(blue(e.ColorKey));
+    }
+    for (size_t i = static_cast<size_t>(NewCount); i < AllEntries.size(); ++i) {
+        TUsageEntry& e = *AllEntries[i];
+        if (e.Uses == 0) {
+            e.NewIndex = e.MergedInto != nullptr ? e.MergedInto->NewIndex : 0;
+            continue;
+        }
+        // The nearest kept colour by the absolute sum of the signed differences; the earliest wins ties.
+        int best = 765, bestPos = 0;
+        for (int k = 0; k < NewCount; ++k) {
+            const uint32_t c = AllEntries[static_cast<size_t>(k)]->ColorKey;
+            const int d = std::abs((red(e.ColorKey) - red(c)) + (green(e.ColorKey) - green(c)) +
+                                   (blue(e.ColorKey) - blue(c)));
+            if (d < best) {
+                best = d;
+                bestPos = k;
+            }
+        }
+        e.NewIndex = AllEntries[static_cast<size_t>(bestPos)]->NewIndex;
+    }
+    if (NeedsTransparent) {
+        TransparentSlot = static_cast<uint8_t>(NewCount);
+        NewColors[size_t(NewCount) * 3] = NewColors[size_t(NewCount) * 3 + 1] = NewColors[size_t(NewCount) * 3 + 2] = 0;
+        ++NewCount;
+    }
+}
+
+void TColorMapOptimizer::InstallColorMap() {
+    auto& frames = *Image.Frames;
+    for (int i = 0; i < frames.Count(); ++i) frames[i]->ColorMap.Clear();
+    TGIFColorMap& global = Image.Header->ColorMap;
+    global.LoadFromRGBTriples(NewColors.data(), NewCount);
+    global.Sorted = true;
+}
+
+void TColorMapOptimizer::RenumberPixels() {
+    for (auto& h : Histograms) {
+        uint8_t map[256] = {};
+        for (const TUsageEntry* e : h->EntryList) map[e->OldIndex] = static_cast<uint8_t>(e->NewIndex);
+        for (TGIFSubImage* f : h->CountedFrames) {
+            uint8_t frameMap[256];
+            std::copy_n(map, 256, frameMap);
+            if (f->Transparent && NeedsTransparent) {
+                TGIFGraphicControlExtension* gce = GraphicControlOf(*f);
+                frameMap[gce->TransparentColorIndex()] = TransparentSlot;
+                gce->SetTransparentColorIndex(TransparentSlot);
+            }
+            for (uint8_t& p : f->Pixels) p = frameMap[p];
+        }
+    }
+}
+
+}  // namespace tabulon

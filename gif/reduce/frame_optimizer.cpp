@@ -1,0 +1,330 @@
+#include "gif/reduce/frame_optimizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "gif/extensions.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/reduce/frame_shrinker.h"
+#include "gif/reduce/optimizer_support.h"
+#include "gif/reduce/reduce.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr const char* kOptimizing = "Optimizing...";
+constexpr const char* kInvalidReductionMethod = "Invalid reduction method";
+
+bool Intersect(const TGIFSubImage& a, const TGIFSubImage& b, int& left, int& top, int& right, int& bottom) {
+    left = std::max(a.Left(), b.Left());
+    top = std::max(a.Top(), b.Top());
+    right = std::min(a.Left() + a.Width(), b.Left() + b.Width());
+    bottom = std::min(a.Top() + a.Height(), b.Top() + b.Height());
+    return left < right && top < bottom;
+}
+
+// Whether inner's rectangle lies within outer's.
+bool Contains(const TGIFSubImage& outer, const TGIFSubImage& inner) {
+    return inner.Left() >= outer.Left() && inner.Top() >= outer.Top() &&
+           inner.Left() + inner.Width() <= outer.Left() + outer.Width() &&
+           inner.Top() + inner.Height() <= outer.Top() + outer.Height();
+}
+
+bool PixelsContain(const TGIFSubImage& frame, int value) {
+    return std::memchr(frame.Pixels.data(), value, frame.Pixels.size()) != nullptr;
+}
+
+// Colour keys of a table's 256 slots; slots beyond the table get keys no colour has.
+void ColorKeys(const TGIFColorMap& map, uint32_t tag, uint32_t (&keys)[256]) {
+    for (int i = 0; i < 256; ++i) {
+        const TGIFColor& c = map.Entries()[i];
+        keys[i] = i < map.Count() ? uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16
+                                  : tag | uint32_t(i);
+    }
+}
+
+// A frame every pixel of which is its transparent index.
+bool FullyTransparent(const TGIFSubImage& frame) {
+    const int t = TransparentIndexOf(frame);
+    if (t < 0 || frame.Empty()) return false;
+    return std::all_of(frame.Pixels.begin(), frame.Pixels.end(), [t](uint8_t p) { return p == t; });
+}
+
+}  // namespace
+
+// ---- frame operations ----
+
+bool TGIFSubImage::HasRoomForColor() {
+    if (ColorMap.Count() > 0) return ColorMap.Count() < 256;
+    if (Image != nullptr && Image->Header->ColorMap.Count() > 0) return Image->Header->ColorMap.Count() < 256;
+    return false;
+}
+
+int TGIFSubImage::PickTransparentIndex() {
+    if (ColorMap.Count() > 0) return AppendColorTo(ColorMap, TGIFColor{0, 0, 0});
+    // Another frame's transparent slot in the global table, unless this frame shows that colour.
+    auto& frames = *Image->Frames;
+    for (int i = 0; i < frames.Count(); ++i) {
+        const TGIFSubImage& f = *frames[i];
+        if (&f == this || !f.Transparent || f.ColorMap.Count() > 0) continue;
+        const int t = TransparentIndexOf(f);
+        if (t >= 0 && !PixelsContain(*this, t)) return t;
+    }
+    return AppendColorTo(Image->Header->ColorMap, TGIFColor{0, 0, 0});
+}
+
+void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
+    if (Empty() || previous == nullptr || previous->Empty() || DisposalOf(*previous) >= 2) return;
+    int left, top, right, bottom;
+    if (!Intersect(*this, *previous, left, top, right, bottom)) return;
+    int t = TransparentIndexOf(*this);
+    const bool hadIndex = t >= 0;
+    if (!hadIndex && !HasRoomForColor()) return;
+    TGIFColorMap& mine = EffectiveColorMap();
+    TGIFColorMap& theirs = previous->EffectiveColorMap();
+    const bool sameMap = &mine == &theirs;
+    uint32_t myKeys[256], theirKeys[256];
+    ColorKeys(mine, 0x1000000, myKeys);
+    ColorKeys(theirs, sameMap ? 0x1000000 : 0x2000000, theirKeys);
+    // Transparent pixels never match.
+    if (hadIndex) myKeys[t] = 0xFFFFFFFF;
+    const int pt = TransparentIndexOf(*previous);
+    if (pt >= 0) theirKeys[pt] = 0xFFFFFFFE;
+
+    const int w = right - left;
+    auto row = [&](int y) { return Pixels.data() + size_t(y - Top()) * Width() + (left - Left()); };
+    auto prevRow = [&](int y) {
+        return previous->Pixels.data() + size_t(y - previous->Top()) * previous->Width() + (left - previous->Left());
+    };
+    if (!hadIndex) {
+        bool any = false;
+        for (int y = top; y < bottom && !any; ++y) {
+            const uint8_t* p = row(y);
+            const uint8_t* q = prevRow(y);
+            for (int x = 0; x < w; ++x)
+                if (myKeys[p[x]] == theirKeys[q[x]]) {
+                    any = true;
+                    break;
+                }
+        }
+        if (!any) return;
+        // The new index shows no pixel of this frame, so every pixel is compared as before.
+        t = PickTransparentIndex();
+    }
+    const auto ti = static_cast<uint8_t>(t);
+    for (int y = top; y < bottom; ++y) {
+        uint8_t* p = row(y);
+        const uint8_t* q = prevRow(y);
+        for (int x = 0; x < w; ++x)
+            if (myKeys[p[x]] == theirKeys[q[x]]) p[x] = ti;
+    }
+    if (!hadIndex) {
+        TGIFGraphicControlExtension& gce = EnsureGraphicControl(*this);
+        gce.SetTransparent(true);
+        gce.SetTransparentColorIndex(t);
+    }
+    DiscardFrameCaches(*this);
+}
+
+void TGIFSubImage::TrimTransparentBorders() {
+    const int t = TransparentIndexOf(*this);
+    if (Empty() || t < 0) return;
+    const int w = Width(), h = Height();
+    int left = w, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = Pixels.data() + size_t(y) * w;
+        int first = 0;
+        while (first < w && row[first] == t) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last] == t) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) {
+        Clear();
+        return;
+    }
+    const int nw = right - left + 1, nh = bottom - top + 1;
+    if (nw == w && nh == h) return;
+    std::vector<uint8_t> cropped(size_t(nw) * nh);
+    for (int y = 0; y < nh; ++y)
+        std::memcpy(cropped.data() + size_t(y) * nw, Pixels.data() + size_t(y + top) * w + left, size_t(nw));
+    // The new rectangle lies within the old one, so the logical screen is not touched.
+    SetFrameRect(Left() + left, Top() + top, nw, nh);
+    Pixels = std::move(cropped);
+    DiscardFrameCaches(*this);
+}
+
+// ---- whole image ----
+
+namespace {
+
+class TFrameOptimizer {
+public:
+    TFrameOptimizer(TGIFImage& image, uint8_t options) : image_(image), frames_(*image.Frames), options_(options) {}
+
+    void Run(uint8_t reductionMethod) {
+        total_ = 6 * int64_t(frames_.Count()) + ((options_ & ShrinkFrames) ? frames_.Count() : 0);
+        if (options_ & SortColorMaps)
+            SortMaps();
+        if (options_ & CleanUpFrames)
+            CleanUpBefore();
+        else
+            step_ += 2 * frames_.Count();
+        if (options_ & MergeFrames)
+            Merge();
+        else
+            step_ += frames_.Count();
+        if (options_ & CropFrames)
+            Crop();
+        else
+            step_ += frames_.Count();
+        if (options_ & ShrinkFrames) ShrinkFramePixels();
+        step_ += frames_.Count();
+        if (options_ & CleanUpFrames)
+            CleanUpAfter();
+        else if ((options_ & ReduceFrameColors) && reductionMethod == ReduceCustomPalette)
+            throw GIFException(kInvalidReductionMethod);
+    }
+
+private:
+    void Running() {
+        image_.NotifyProgress(&image_, platform::TProgressStage::psRunning, ProgressPercent(step_, total_), kOptimizing);
+    }
+
+    void SortMaps() {
+        if (image_.Header->ColorMap.Count() > 0) SortColorMapByUse(image_.Header->ColorMap);
+        for (int i = 0; i < frames_.Count(); ++i) {
+            ++step_;
+            if (frames_[i]->ColorMap.Count() > 0) {
+                SortColorMapByUse(frames_[i]->ColorMap);
+                Running();
+            }
+        }
+    }
+
+    void CleanUpBefore() {
+        for (int i = 0; i < frames_.Count(); ++i) {
+            ++step_;
+            TGIFSubImage& f = *frames_[i];
+            const int t = TransparentIndexOf(f);
+            if (t >= 0 && (f.Empty() || !PixelsContain(f, t))) {
+                GraphicControlOf(f)->SetTransparent(false);
+                Running();
+            }
+        }
+        for (int i = 0; i + 1 < frames_.Count(); ++i) {
+            ++step_;
+            TGIFSubImage& f = *frames_[i];
+            TGIFSubImage& next = *frames_[i + 1];
+            const int disposal = DisposalOf(f);
+            int l, t, r, b;
+            if ((disposal == 2 || disposal == 3) && !next.Transparent && Intersect(f, next, l, t, r, b)) {
+                // Restoring is needless only when the next frame covers all of this one and
+                // does not itself restore what lay beneath it.
+                if (Contains(next, f) && DisposalOf(next) != 3) GraphicControlOf(f)->SetDisposal(0);
+                Running();
+            }
+        }
+    }
+
+    void Merge() {
+        for (int i = frames_.Count() - 1; i >= 1; --i) {
+            ++step_;
+            int j = i - 1;
+            while (j > 0 && DisposalOf(*frames_[j]) == 3) --j;
+            frames_[i]->ClearUnchangedPixels(frames_[j]);
+            Running();
+        }
+    }
+
+    void Crop() {
+        for (int i = frames_.Count() - 1; i >= 0; --i) {
+            ++step_;
+            TGIFSubImage& f = *frames_[i];
+            // A frame restored to the background clears its whole rectangle, border included.
+            if (f.Empty() || !f.Transparent || DisposalOf(f) == 2) continue;
+            TGIFGraphicControlExtension* before = i > 0 ? GraphicControlOf(*frames_[i - 1]) : nullptr;
+            const int delay = GraphicControlOf(f)->Delay();
+            // Showing the frame before for longer stands for the empty frame only when that
+            // frame stays on screen, and the sum still fits.
+            const bool removable = i > 0 && (before == nullptr || before->Disposal() < 2) &&
+                                   (before == nullptr ? 0 : before->Delay()) + delay <= 0xFFFF;
+            if (!removable && FullyTransparent(f)) {
+                const auto t = static_cast<uint8_t>(TransparentIndexOf(f));
+                f.SetFrameRect(f.Left(), f.Top(), 1, 1);
+                f.Pixels.assign(1, t);
+                DiscardFrameCaches(f);
+            } else {
+                f.TrimTransparentBorders();
+            }
+            if (f.Empty()) {
+                TGIFGraphicControlExtension& gce = EnsureGraphicControl(*frames_[i - 1]);
+                gce.SetDelay(gce.Delay() + delay);
+                frames_.Delete(i);
+            }
+            Running();
+        }
+    }
+
+    void ShrinkFramePixels() {
+        ShrinkFrameEncodings(image_, [this] {
+            ++step_;
+            Running();
+        });
+    }
+
+    void CleanUpAfter() {
+        for (int n = frames_.Count() - 1; n >= 0; --n) {
+            TGIFSubImage& f = *frames_[n];
+            const bool multiFrame = frames_.Count() > 1;
+            for (int e = f.Extensions.Count() - 1; e >= 0; --e) {
+                TGIFExtension* ext = f.Extensions[e];
+                const bool loop = dynamic_cast<TGIFAppExtNSLoop*>(ext) != nullptr;
+                if (dynamic_cast<TGIFCommentExtension*>(ext) != nullptr ||
+                    dynamic_cast<TGIFTextExtension*>(ext) != nullptr ||
+                    dynamic_cast<TGIFUnknownAppExtension*>(ext) != nullptr || (loop && !(n == 0 && multiFrame)))
+                    f.Extensions.Delete(e);
+            }
+            if (TGIFGraphicControlExtension* gce = GraphicControlOf(f)) {
+                if ((gce->Delay() == 0 || !multiFrame) && !gce->Transparent() && !gce->UserInput() &&
+                    (gce->Disposal() < 2 || !multiFrame)) {
+                    for (int e = f.Extensions.Count() - 1; e >= 0; --e)
+                        if (f.Extensions[e] == gce) f.Extensions.Delete(e);
+                }
+            }
+            if (f.Empty() && f.Extensions.Count() == 0) frames_.Delete(n);
+        }
+        Running();
+    }
+
+    TGIFImage& image_;
+    TGIFImageList& frames_;
+    uint8_t options_;
+    int64_t step_ = 0;
+    int64_t total_ = 0;
+};
+
+}  // namespace
+
+void TGIFImage::OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t, int) {
+    if (Empty()) return;
+    TPainterGuard guard(*this);
+    using platform::TProgressStage;
+    NotifyProgress(this, TProgressStage::psStarting, 0, kOptimizing);
+    try {
+        TFrameOptimizer(*this, options).Run(reductionMethod);
+    } catch (...) {
+        NotifyProgress(this, TProgressStage::psEnding, 0, kOptimizing);
+        throw;
+    }
+    NotifyProgress(this, TProgressStage::psEnding, 100, kOptimizing);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,278 @@
+#include "gif/reduce/frame_shrinker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "gif/gif_encoder.h"
+#include "gif/gif_image.h"
+#include "gif/lzw_encoder.h"
+#include "gif/reduce/optimizer_support.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;  // a screen pixel no frame has drawn
+
+uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16; }
+
+// Colour -> first index with that colour, excluding one index.
+class TColorIndex {
+public:
+    void Build(const TGIFColorMap& map, int excluded) {
+        std::fill(std::begin(slots_), std::end(slots_), kNone);
+        for (int i = 0; i < map.Count(); ++i) {
+            if (i == excluded) continue;
+            const uint32_t key = KeyOf(map[i]);
+            uint32_t h = Hash(key);
+            while (slots_[h] != kNone && (slots_[h] & 0xFFFFFF) != key) h = (h + 1) & (kSlots - 1);
+            if (slots_[h] == kNone) slots_[h] = key | uint32_t(i) << 24;
+        }
+    }
+    // The index of the colour, or -1.
+    int Find(uint32_t key) const {
+        uint32_t h = Hash(key);
+        while (slots_[h] != kNone) {
+            if ((slots_[h] & 0xFFFFFF) == key) return int(slots_[h] >> 24);
+            h = (h + 1) & (kSlots - 1);
+        }
+        return -1;
+    }
+
+private:
+    static constexpr uint32_t kSlots = 1024;
+    static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 22; }
+    uint32_t slots_[kSlots];
+};
+
+class TShrinker {
+public:
+    explicit TShrinker(TGIFImage& image)
+        : image_(image), width_(image.Width()), height_(image.Height()),
+          screen_(size_t(width_) * height_, kNone) {}
+
+    void Frame(TGIFSubImage& f) {
+        if (f.Empty()) return;
+        const int t = TransparentIndexOf(f);
+        // Frames reaching beyond the screen and interlaced frames are drawn but keep their pixels.
+        const bool inside = f.Left() + f.Width() <= width_ && f.Top() + f.Height() <= height_;
+        if (t >= 0 && inside && !f.Interlaced()) Choose(f, t);
+        Draw(f, t);
+    }
+
+private:
+    // Sets a and b to the two values of each pixel in coding order; false when no pixel has a choice.
+    bool Options(TGIFSubImage& f, int t) {
+        TGIFColorMap& map = f.EffectiveColorMap();
+        uint32_t keys[256];
+        for (int i = 0; i < 256; ++i) keys[i] = i < map.Count() ? KeyOf(map.Entries()[i]) : kNone - 1;
+        index_.Build(map, t);
+        const int w = f.Width(), h = f.Height();
+        a_.resize(size_t(w) * h);
+        b_.resize(a_.size());
+        bool any = false;
+        uint32_t lastKey = kNone;
+        int lastIndex = -1;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = f.Pixels.data() + size_t(y) * w;
+            const uint32_t* beneath = screen_.data() + size_t(f.Top() + y) * width_ + f.Left();
+            uint8_t* a = a_.data() + size_t(y) * w;
+            uint8_t* b = b_.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t v = p[x];
+                const uint32_t c = beneath[x];
+                a[x] = b[x] = v;
+                if (c == kNone) continue;
+                if (v == t) {
+                    if (c != lastKey) {
+                        lastKey = c;
+                        lastIndex = index_.Find(c);
+                    }
+                    if (lastIndex >= 0) {
+                        b[x] = uint8_t(lastIndex);
+                        any = true;
+                    }
+                } else if (keys[v] == c) {
+                    a[x] = uint8_t(t);
+                    any = true;
+                }
+            }
+        }
+        return any;
+    }
+
+    size_t EncodedSize(const TGIFSubImage& f, const std::vector<uint8_t>& pixels, int bits, int limit) {
+        platform::TMemoryStream s;
+        CreateEncoder(image_.Coder)->Encode(s, bits, f.Width(), f.Height(), false, pixels.data(), limit);
+        return size_t(s.Size());
+    }
+
+    void Choose(TGIFSubImage& f, int t) {
+        if (!Options(f, t)) return;
+        int bits, limit;
+        if (f.ColorMap.Count() > 0) {
+            bits = f.ColorMap.Depth();
+            limit = f.ColorMap.Count();
+        } else {
+            bits = image_.Depth();
+            limit = 1 << bits;
+        }
+        const int minCodeSize = std::max(bits, 2);
+        size_t best = EncodedSize(f, f.Pixels, bits, limit);
+        auto trial = [&](std::vector<uint8_t>& candidate) {
+            const size_t size = EncodedSize(f, candidate, bits, limit);
+            if (size < best) {
+                best = size;
+                f.Pixels.swap(candidate);
+            }
+        };
+        trial(a_);
+        trial(b_);
+        // a_ and b_ may have been swapped out; rebuild them for the chosen sequences.
+        Options(f, t);
+        if (image_.Coder == gcLZW) {
+            ChooseLongestStrings(a_, b_, minCodeSize, out_);
+            trial(out_);
+        }
+        ChooseFewestChanges(a_, b_, out_);
+        trial(out_);
+        DiscardFrameCaches(f);
+    }
+
+    void Draw(const TGIFSubImage& f, int t) {
+        const int disposal = DisposalOf(f);
+        const int x0 = f.Left(), y0 = f.Top();
+        const int x1 = std::min(width_, x0 + f.Width()), y1 = std::min(height_, y0 + f.Height());
+        if (x0 >= x1 || y0 >= y1) return;
+        const size_t w = size_t(x1 - x0);
+        if (disposal == 3) {
+            saved_.resize(w * size_t(y1 - y0));
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(saved_.data() + size_t(y - y0) * w, screen_.data() + size_t(y) * width_ + x0, w * 4);
+        }
+        const TGIFColorMap& map = const_cast<TGIFSubImage&>(f).EffectiveColorMap();
+        uint32_t keys[256];
+        for (int i = 0; i < 256; ++i) keys[i] = i < map.Count() ? KeyOf(map.Entries()[i]) : kNone - 1;
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* p = f.Pixels.data() + size_t(y - y0) * f.Width();
+            uint32_t* s = screen_.data() + size_t(y) * width_ + x0;
+            for (size_t x = 0; x < w; ++x)
+                if (p[x] != t) s[x] = keys[p[x]];
+        }
+        if (disposal == 2) {
+            for (int y = y0; y < y1; ++y) std::fill_n(screen_.data() + size_t(y) * width_ + x0, w, kNone);
+        } else if (disposal == 3) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(screen_.data() + size_t(y) * width_ + x0, saved_.data() + size_t(y - y0) * w, w * 4);
+        }
+    }
+
+    TGIFImage& image_;
+    int width_, height_;
+    std::vector<uint32_t> screen_;
+    std::vector<uint32_t> saved_;
+    std::vector<uint8_t> a_, b_, out_;
+    TColorIndex index_;
+};
+
+}  // namespace
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+    const size_t n = a.size();
+    out.resize(n);
+    if (n == 0) return;
+    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit s = choice at k - 1.
+    std::vector<uint8_t> from(n, 0);
+    size_t cost0 = 0, cost1 = a[0] == b[0] ? 1 : 0;
+    for (size_t k = 1; k < n; ++k) {
+        const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
+        const size_t via00 = cost0 + (pa != va), via10 = cost1 + (pb != va);
+        const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
+        uint8_t f = 0;
+        size_t n0 = via00, n1 = via01;
+        if (via10 < via00) {
+            n0 = via10;
+            f |= 1;
+        }
+        if (via11 < via01) {
+            n1 = via11;
+            f |= 2;
+        }
+        from[k] = f;
+        cost0 = n0;
+        cost1 = n1;
+    }
+    int s = cost1 < cost0 ? 1 : 0;
+    for (size_t k = n; k-- > 0;) {
+        out[k] = s == 0 ? a[k] : b[k];
+        if (k > 0) s = (from[k] >> s) & 1;
+    }
+}
+
+void ChooseLongestStrings(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int minCodeSize,
+                          std::vector<uint8_t>& out) {
+    const size_t n = a.size();
+    out.resize(n);
+    if (n == 0) return;
+    const uint32_t firstFree = (1u << minCodeSize) + 2;
+    auto table = std::make_unique<THashTable>();
+    table->Clear();
+    uint32_t freeCode = firstFree;
+    auto next = [&](uint32_t code, uint8_t v) { return table->Lookup(code << 8 | v); };
+    // How many further pixels from position k a string starting with code would match.
+    constexpr int kLookahead = 48;
+    auto reach = [&](uint32_t code, size_t k) {
+        int len = 0;
+        while (k < n && len < kLookahead) {
+            int c = next(code, a[k]);
+            if (c < 0 && b[k] != a[k]) c = next(code, b[k]);
+            if (c < 0) break;
+            code = uint32_t(c);
+            ++k;
+            ++len;
+        }
+        return len;
+    };
+    auto start = [&](size_t k, uint8_t previous) -> uint8_t {
+        if (a[k] == b[k]) return a[k];
+        const int ra = reach(a[k], k + 1), rb = reach(b[k], k + 1);
+        if (ra != rb) return ra > rb ? a[k] : b[k];
+        return b[k] == previous ? b[k] : a[k];
+    };
+    uint32_t prefix = out[0] = start(0, b[0]);
+    for (size_t k = 1; k < n; ++k) {
+        const uint8_t va = a[k], vb = b[k];
+        const int ca = next(prefix, va);
+        const int cb = vb != va ? next(prefix, vb) : -1;
+        if (ca >= 0 && cb >= 0) {
+            const bool takeA = reach(uint32_t(ca), k + 1) >= reach(uint32_t(cb), k + 1);
+            out[k] = takeA ? va : vb;
+            prefix = uint32_t(takeA ? ca : cb);
+        } else if (ca >= 0 || cb >= 0) {
+            out[k] = ca >= 0 ? va : vb;
+            prefix = uint32_t(ca >= 0 ? ca : cb);
+        } else {
+            // The string ends here; its extension by the chosen value becomes the next code.
+            const uint8_t v = start(k, out[k - 1]);
+            table->Insert(prefix << 8 | v, int(freeCode));
+            if (++freeCode > 4095) {
+                table->Clear();
+                freeCode = firstFree;
+            }
+            out[k] = v;
+            prefix = v;
+        }
+    }
+}
+
+void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {
+    TShrinker shrinker(image);
+    auto& frames = *image.Frames;
+    for (int i = 0; i < frames.Count(); ++i) {
+        shrinker.Frame(*frames[i]);
+        if (frameDone) frameDone();
+    }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,305 @@
+// Merging, cropping and cleaning up frames.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "gif/gif_exception.h"
+#include "gif/reduce/frame_optimizer.h"
+#include "gif/reduce/frame_shrinker.h"
+#include "gif_test_util.h"
+#include "optimizer_fixture.h"
+
+using namespace tabulon;
+using gif_test::DelayOf;
+using gif_test::Frame;
+using gif_test::SetTable;
+
+namespace {
+
+constexpr uint8_t kMergeCrop = MergeFrames | CropFrames;
+
+// An image over a 4-colour global table.
+struct Image4 {
+    TGIFImage image;
+    Image4() { SetTable(image.Header->ColorMap, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}); }
+    TGIFSubImage& operator[](int i) { return *(*image.Frames)[i]; }
+    int Count() const { return image.Frames->Count(); }
+};
+
+// A repeated picture becomes transparent, is deleted, and its time goes to the frame before,
+// transparent or not, with or without a graphic control.
+TEST(FrameOptimizer, RepeatedFrameIsDeletedAndItsDelayKept) {
+    const struct {
+        const char* name;
+        int firstDelay;  // -1: frame 0 has no graphic control
+        bool repeatAfterSecond;
+    } cases[] = {{"after frame 0", 10, false}, {"after frame 0 without control", -1, false},
+                 {"after an opaque frame 1", 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image4 im;
+        Frame(im.image, 0, 0, 2, {1, 2, 3, 1}, c.firstDelay);
+        if (c.repeatAfterSecond) Frame(im.image, 0, 0, 2, {0, 3, 2, 0}, 20);  // no pixel in common
+        const std::vector<uint8_t> repeated = c.repeatAfterSecond ? std::vector<uint8_t>{0, 3, 2, 0}
+                                                                  : std::vector<uint8_t>{1, 2, 3, 1};
+        Frame(im.image, 0, 0, 2, repeated, 7);
+        Frame(im.image, 0, 0, 2, {3, 3, 3, 3}, 5);
+        const int framesBefore = im.Count();
+        im.image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        ASSERT_EQ(im.Count(), framesBefore - 1);
+        const int before = c.repeatAfterSecond ? 20 : std::max(c.firstDelay, 0);
+        EXPECT_EQ(DelayOf(im[framesBefore - 3]), before + 7);
+        EXPECT_EQ(DelayOf(im[framesBefore - 2]), 5);
+        EXPECT_FALSE(im[framesBefore - 3].Transparent);
+    }
+}
+
+TEST(FrameOptimizer, DelayHandedToATransparentFrameBefore) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+    Frame(im.image, 0, 0, 2, {1, 2, 1, 1}, 4);  // becomes transparent but for one pixel
+    Frame(im.image, 0, 0, 2, {1, 2, 1, 1}, 6);
+    im.image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+    ASSERT_EQ(im.Count(), 2);
+    EXPECT_TRUE(im[1].Transparent);
+    EXPECT_EQ(DelayOf(im[1]), 10);
+    EXPECT_EQ(im[1].Left(), 1);
+    EXPECT_EQ(im[1].Width(), 1);
+    EXPECT_EQ(im[1].Height(), 1);
+}
+
+TEST(FrameOptimizer, MergeLeavesFrameZeroAndFullTablesAlone) {
+    {
+        Image4 im;
+        Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+        Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+        im[1].ClearUnchangedPixels(&im[0]);
+        im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+        EXPECT_EQ(im[0].Pixels, (std::vector<uint8_t>{1, 1, 1, 1}));
+        EXPECT_FALSE(im[0].Transparent);
+    }
+    {
+        TGIFImage image;
+        std::vector<uint32_t> colors(256);
+        for (int i = 0; i < 256; ++i) colors[size_t(i)] = uint32_t(i) * 0x010101;
+        SetTable(image.Header->ColorMap, colors);
+        Frame(image, 0, 0, 2, {5, 6, 7, 8});
+        TGIFSubImage* f1 = Frame(image, 0, 0, 2, {5, 6, 9, 8}, 3);
+        image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        EXPECT_EQ(f1->Pixels, (std::vector<uint8_t>{5, 6, 9, 8}));
+        EXPECT_FALSE(f1->Transparent);
+        EXPECT_FALSE(f1->HasRoomForColor());
+        EXPECT_EQ(image.Header->ColorMap.Count(), 256);
+    }
+}
+
+// With the previous frame restoring what lay beneath it, merge compares with the frame before that.
+TEST(FrameOptimizer, MergeSkipsFramesRestoringThePrevious) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10, 1);
+    Frame(im.image, 0, 0, 2, {2, 2, 2, 2}, 10, 3);
+    Frame(im.image, 0, 0, 2, {1, 2, 2, 1}, 10, 1);
+    im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    ASSERT_TRUE(im[2].Transparent);
+    const int t = im[2].GraphicControl->TransparentColorIndex();
+    EXPECT_EQ(t, 4);  // black appended to the global table
+    EXPECT_EQ(im[2].Pixels, (std::vector<uint8_t>{uint8_t(t), 2, 2, uint8_t(t)}));
+    EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{2, 2, 2, 2}));
+}
+
+TEST(FrameOptimizer, PickTransparentIndex) {
+    {
+        // A local table gets black appended.
+        Image4 im;
+        TGIFSubImage* f = Frame(im.image, 0, 0, 1, {0});
+        SetTable(f->ColorMap, {0x123456, 0x654321});
+        EXPECT_EQ(f->PickTransparentIndex(), 2);
+        EXPECT_EQ(f->ColorMap.Count(), 3);
+    }
+    {
+        // Another frame's transparent slot of the global table, unless this frame shows that colour.
+        Image4 im;
+        Frame(im.image, 0, 0, 1, {3}, 0, 0, 2);
+        TGIFSubImage* shows = Frame(im.image, 0, 0, 2, {2, 0});
+        TGIFSubImage* free = Frame(im.image, 0, 0, 2, {1, 0});
+        EXPECT_EQ(free->PickTransparentIndex(), 2);
+        EXPECT_EQ(im.image.Header->ColorMap.Count(), 4);
+        EXPECT_EQ(shows->PickTransparentIndex(), 4);
+        EXPECT_EQ(im.image.Header->ColorMap.Count(), 5);
+    }
+}
+
+// A frame whose transparent pixels form its border loses the border and moves; on screen its
+// pixels stay where they were.
+TEST(FrameOptimizer, CropMovesTheFrameNotItsPixels) {
+    Image4 im;
+    Frame(im.image, 0, 0, 5, std::vector<uint8_t>(20, 1), 10);
+    Frame(im.image, 1, 0, 4, {3, 3, 3, 3,  //
+                              3, 2, 0, 3,  //
+                              3, 3, 2, 3,  //
+                              3, 3, 3, 3},
+          10, 0, 3);
+    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    ASSERT_EQ(im.Count(), 2);
+    EXPECT_EQ(std::make_tuple(im[1].Left(), im[1].Top(), im[1].Width(), im[1].Height()), std::make_tuple(2, 1, 2, 2));
+    EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{2, 0, 3, 2}));
+    // Frame 0 is not transparent and keeps its size.
+    EXPECT_EQ(im[0].Width(), 5);
+}
+
+TEST(FrameOptimizer, EntirelyTransparentFramesThatMustStay) {
+    const struct {
+        const char* name;
+        int frame0Disposal;
+        bool secondFrame;
+    } cases[] = {{"frame 0", 1, false}, {"after a frame restoring the previous picture", 3, true},
+                 {"after a frame restoring the background", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image4 im;
+        if (c.secondFrame) Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10, c.frame0Disposal);
+        TGIFSubImage* f = Frame(im.image, 0, 0, 2, {2, 2, 2, 2}, 9, 1, 2);
+        if (!c.secondFrame) f->Extensions.Add(new TGIFAppExtNSLoop(f));
+        const int count = im.Count();
+        im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+        ASSERT_EQ(im.Count(), count);
+        EXPECT_EQ(f->Width() * f->Height(), 1);
+        EXPECT_EQ(DelayOf(*f), 9);
+        EXPECT_EQ(f->Extensions.Count(), c.secondFrame ? 1 : 2);
+    }
+}
+
+// A frame restored to the background clears its whole rectangle, so its border stays.
+TEST(FrameOptimizer, CropKeepsFramesRestoredToTheBackground) {
+    Image4 im;
+    Frame(im.image, 0, 0, 3, std::vector<uint8_t>(9, 1), 10);
+    TGIFSubImage* f = Frame(im.image, 0, 0, 3, {3, 3, 3, 3, 2, 3, 3, 3, 3}, 10, 2, 3);
+    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    EXPECT_EQ(f->Width(), 3);
+    EXPECT_EQ(f->Height(), 3);
+}
+
+TEST(FrameOptimizer, CleanUpExtensions) {
+    {
+        Image4 im;
+        TGIFSubImage* f0 = Frame(im.image, 0, 0, 1, {1}, 10);
+        TGIFSubImage* f1 = Frame(im.image, 0, 0, 1, {2}, 0);
+        f0->Extensions.Add(new TGIFAppExtNSLoop(f0));
+        f1->Extensions.Add(new TGIFAppExtNSLoop(f1));
+        auto* comment = new TGIFCommentExtension(f0);
+        comment->Lines = {"made here"};
+        f0->Extensions.Add(comment);
+        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        ASSERT_EQ(im.Count(), 2);
+        ASSERT_EQ(f0->Extensions.Count(), 2);  // graphic control (delay 10) and the looping block
+        EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(f0->Extensions[1]), nullptr);
+        EXPECT_EQ(f1->Extensions.Count(), 0);  // delay 0: its graphic control goes too
+        EXPECT_EQ(f1->GraphicControl, nullptr);
+    }
+    {
+        // One frame: the looping block and a plain graphic control go, whatever its delay and disposal.
+        Image4 im;
+        TGIFSubImage* f0 = Frame(im.image, 0, 0, 1, {1}, 50, 2);
+        f0->Extensions.Add(new TGIFAppExtNSLoop(f0));
+        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        ASSERT_EQ(im.Count(), 1);
+        EXPECT_EQ(f0->Extensions.Count(), 0);
+    }
+}
+
+TEST(FrameOptimizer, CleanUpTransparencyAndDisposal) {
+    const struct {
+        const char* name;
+        int nextLeft, nextWidth, nextDisposal;
+        int expected;
+    } cases[] = {{"covered", 0, 3, 1, 0},
+                 {"covered by a frame restoring the previous", 0, 3, 3, 2},
+                 {"partly covered", 1, 2, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image4 im;
+        TGIFSubImage* f0 = Frame(im.image, 0, 0, 3, {1, 1, 1}, 10, 2, 3);  // transparent, index 3 unused
+        Frame(im.image, c.nextLeft, 0, c.nextWidth, std::vector<uint8_t>(size_t(c.nextWidth), 2), 10, c.nextDisposal);
+        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        EXPECT_FALSE(f0->Transparent);
+        EXPECT_EQ(f0->GraphicControl->Disposal(), c.expected);
+    }
+}
+
+TEST(FrameOptimizer, InvalidReductionMethod) {
+    Image4 im;
+    Frame(im.image, 0, 0, 1, {1}, 10);
+    try {
+        im.image.OptimizeFrames(ReduceFrameColors, 9, 0, 8);
+        FAIL() << "no exception";
+    } catch (const GIFException& e) {
+        EXPECT_EQ(e.Message(), "Invalid reduction method");
+    }
+    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors | CleanUpFrames, 9, 0, 8));
+    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors, 7, 0, 8));
+}
+
+TEST(FrameOptimizer, Progress) {
+    std::vector<std::tuple<platform::TProgressStage, int, std::string>> seen;
+    auto record = [&](platform::TProgressStage s, int p, bool, const platform::TRect&, const std::string& m) {
+        seen.emplace_back(s, p, m);
+    };
+    {
+        TGIFImage empty;
+        empty.OnProgress = record;
+        empty.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        EXPECT_TRUE(seen.empty());
+    }
+    Image4 im;
+    im.image.OnProgress = record;
+    Frame(im.image, 0, 0, 2, {1, 2, 3, 0}, 10);
+    Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+    im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    using S = platform::TProgressStage;
+    // 12 steps: 4 for the clean-up left out, then merge's one frame: 5 x 100 / 12.
+    EXPECT_EQ(seen, (std::vector<std::tuple<S, int, std::string>>{
+                        {S::psStarting, 0, "Optimizing..."}, {S::psRunning, 42, "Optimizing..."}, {S::psEnding, 100, "Optimizing..."}}));
+    seen.clear();
+    EXPECT_THROW(im.image.OptimizeFrames(ReduceFrameColors, 9, 0, 0), GIFException);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_tuple(S::psEnding, 0, std::string("Optimizing...")));
+}
+
+TEST(FrameOptimizer, SortColorMaps) {
+    Image4 im;
+    TGIFSubImage* f = Frame(im.image, 0, 0, 4, {3, 3, 1, 3});
+    im.image.OptimizeFrames(SortColorMaps, 0, 0, 0);
+    EXPECT_TRUE(im.image.Header->ColorMap.Sorted);
+    EXPECT_EQ(gif_test::Colors(*f), (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0xFF0000, 0x0000FF}));
+    EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 1, 0}));
+}
+
+// The choosers answer, for every pixel, one of its two values.
+TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
+    std::vector<uint8_t> a = gif_test::RandomPixels(5000, 4, 1), b = gif_test::RandomPixels(5000, 4, 2), out;
+    for (size_t i = 0; i < a.size(); i += 3) b[i] = a[i];
+    ChooseLongestStrings(a, b, 2, out);
+    ASSERT_EQ(out.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+    ChooseFewestChanges(a, b, out);
+    ASSERT_EQ(out.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+}
+
+TEST(FrameShrinker, FewestChanges) {
+    const struct {
+        std::vector<uint8_t> a, b, expected;
+    } cases[] = {
+        {{1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
+        {{5, 5, 2, 2}, {3, 3, 3, 7}, {5, 5, 2, 2}},
+        {{4, 9, 9, 4}, {9, 4, 4, 9}, {4, 4, 4, 4}},
+        {{}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out;
+        ChooseFewestChanges(c.a, c.b, out);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Optimised animations show the same pictures for the same time as the originals, as giflib
+// decodes them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "gif/reduce/frame_optimizer.h"
+#include "gif_display.h"
+#include "gif_test_util.h"
+#include "maker/optimize_switches.h"
+#include "sample_animations.h"
+
+using namespace tabulon;
+using gif_test::Bytes;
+
+namespace {
+
+struct Animation {
+    const char* Name;
+    std::function<void(TGIFImage&)> Make;
+};
+
+const Animation kAnimations[] = {
+    {"flip_start_look", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 240, 48, 2, 6, 0); }},
+    {"flip_light_look", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 200, 40, 3, 4, 1); }},
+    {"sliding_text", [](TGIFImage& i) { gif_test::MakeSlidingText(i, 160, 32, 14, 9); }},
+    {"noise_patches", [](TGIFImage& i) { gif_test::MakeNoisePatches(i, 64, 48, 24, 7); }},
+    {"disposal_2_and_3", [](TGIFImage& i) { gif_test::MakeDisposalAnimation(i, 64, 48, 28, 11); }},
+    {"disposal_2_and_3_other", [](TGIFImage& i) { gif_test::MakeDisposalAnimation(i, 40, 30, 40, 5); }},
+};
+
+struct Switches {
+    const char* Name;
+    bool Palette;
+    uint8_t Options;
+    uint8_t Coder;
+};
+
+const Switches kSwitches[] = {
+    {"palette_merge_crop", true, MergeFrames | CropFrames, gcLZW},
+    {"palette_merge_crop_smallest", true, MergeFrames | CropFrames | ShrinkFrames, gcLZW},
+    {"merge_crop_without_palette", false, MergeFrames | CropFrames, gcLZW},
+    {"everything", true, MergeFrames | CropFrames | CleanUpFrames | SortColorMaps | ShrinkFrames, gcLZW},
+    {"clean_up_sort_merge", false, MergeFrames | CleanUpFrames | SortColorMaps, gcLZW},
+    {"smallest_run_lengths", true, MergeFrames | CropFrames | ShrinkFrames, gcRLE},
+    {"smallest_alone", true, ShrinkFrames, gcLZW},
+};
+
+Bytes Optimized(const Animation& a, const Switches& s) {
+    TGIFImage image;
+    a.Make(image);
+    RunOptimizers(image, TOptimizeSwitches{s.Palette, s.Options, s.Coder}, std::cerr);
+    return gif_test::Save(image);
+}
+
+class OptimizedDisplay : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(OptimizedDisplay, ShowsTheSamePicturesForTheSameTime) {
+    const Animation& a = kAnimations[std::get<0>(GetParam())];
+    const Switches& s = kSwitches[std::get<1>(GetParam())];
+    TGIFImage original;
+    a.Make(original);
+    const int frames = original.Frames->Count();
+    const gif_test::Display before = gif_test::Show(gif_test::Save(original));
+    const Bytes optimized = Optimized(a, s);
+    const gif_test::Display after = gif_test::Show(optimized);
+    ASSERT_TRUE(before.Ok && after.Ok);
+    EXPECT_EQ(gif_test::DisplayDifference(before, after), "");
+    EXPECT_EQ(before.TotalDelay(), after.TotalDelay());
+    EXPECT_LE(after.Frames, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, OptimizedDisplay,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kAnimations))),
+                                            ::testing::Range(0, int(std::size(kSwitches)))),
+                         [](const auto& info) {
+                             return std::string(kAnimations[std::get<0>(info.param)].Name) + "__" +
+                                    kSwitches[std::get<1>(info.param)].Name;
+                         });
+
+// Choosing transparent pixels per frame never makes a file larger, and merging shrinks these.
+TEST(OptimizedSize, SmallestNeverLargerThanMergeAndCrop) {
+    for (const Animation& a : kAnimations) {
+        const Bytes plain = Optimized(a, kSwitches[0]);
+        const Bytes smallest = Optimized(a, kSwitches[1]);
+        TGIFImage original;
+        a.Make(original);
+        EXPECT_LE(smallest.size(), plain.size()) << a.Name;
+        EXPECT_LT(plain.size(), gif_test::Save(original).size()) << a.Name;
+    }
+}
+
+}  // namespace
