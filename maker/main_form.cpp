@@ -374,7 +374,8 @@ void TForm1::CreateTextPanel() {
     Toolbar972 = new QToolBar("Toolbar972", Panel1);
     Toolbar972->setObjectName("Toolbar972");
     Toolbar972->setOrientation(Qt::Vertical);
-    Toolbar972->setGeometry(766 - 302 - 28, 4, 26, 60);
+    Toolbar972->setIconSize(QSize(18, 18));
+    Toolbar972->setGeometry(766 - 302 - 30, 4, 28, 64);
     auto button = [this](const char* name, const char* icon, const char* hint, std::function<void()> click) {
         auto* b = new TToolbarButton97(Toolbar972);
         b->setObjectName(name);
