@@ -25,18 +25,30 @@ void ProcessPending(TFlipLabel& label) {
     label.Update();
 }
 
-// Copies the frame the label shows into the capture bitmap at (0, 0).
+// Copies the frame the label shows into the capture bitmap at (0, 0). The
+// label's surface is 32-bit BGRX; a 24-bit capture takes its BGR bytes.
 void CaptureFrame(TFlipLabel& label, TBitmap& capture) {
     const TBitmap& shown = label.Surface();
     const int w = std::min(capture.Width(), shown.Width());
     const int h = std::min(capture.Height(), shown.Height());
     if (w <= 0 || h <= 0) return;
-    if (capture.BitsPerPixel() == 32 && shown.BitsPerPixel() == 32) {
+    if (shown.BitsPerPixel() == 32 && capture.BitsPerPixel() == 32) {
         for (int y = 0; y < h; ++y) std::memcpy(capture.ScanLine(y), shown.ScanLine(y), size_t(w) * 4);
-        capture.NotifyChanged();
+    } else if (shown.BitsPerPixel() == 32 && capture.BitsPerPixel() == 24) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* in = shown.ScanLine(y);
+            uint8_t* out = capture.ScanLine(y);
+            for (int x = 0; x < w; ++x, in += 4, out += 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+        }
     } else {
         StretchBlt(capture, Rect(0, 0, w, h), shown, Rect(0, 0, w, h), cmSrcCopy);
+        return;
     }
+    capture.NotifyChanged();
 }
 
 }  // namespace
@@ -79,7 +91,8 @@ bool TForm1::RenderAnimation() {
     SetToolbarHints(false);
     KeepRendering = true;
     SetStatusText("Rendering GIF");
-    auto capture = std::make_unique<TBitmap>(FlipLabel2->width(), FlipLabel2->height());
+    // The screen's colour depth: 24 bits per pixel.
+    auto capture = std::make_unique<TBitmap>(FlipLabel2->width(), FlipLabel2->height(), TPixelFormat::pf24bit);
     RenderedGIF->Clear();
 
     Timer2.SetEnabled(false);

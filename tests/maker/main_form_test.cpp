@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -293,6 +294,50 @@ TEST_F(FormTest, ExitClosesTheWindow) {
     ASSERT_TRUE(form->isVisible());
     form->Exit1Click();
     EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace tabulon::testing
+
+namespace tabulon::testing {
+namespace {
+
+// Menu entries in order; "-" is a separator.
+std::vector<std::string> Entries(QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+}
+
+TEST_F(FormTest, MenusAndTheirEntries) {
+    EXPECT_EQ(Entries(form->File1), (std::vector<std::string>{"&Open...", "&Save...", "Save &As...", "-", "&Install Tabulon",
+                                                              "&Uninstall Tabulon", "-", "Save &GIF as...", "-", "&Exit"}));
+    EXPECT_EQ(Entries(form->Appearance1),
+              (std::vector<std::string>{"&Font...", "&Hinge Color...", "&Back Color...", "-", "Render GIF"}));
+    EXPECT_EQ(Entries(form->Help1), (std::vector<std::string>{"&Contents", "&Index"}));
+}
+
+TEST_F(FormTest, ToolBarHintsAndGroups) {
+    const struct {
+        TToolbarButton97* TForm1::*button;
+        const char* hint;
+    } cases[] = {
+        {&TForm1::tbOpen, "Load Flip File"},           {&TForm1::tbSave, "Save Flip File"},
+        {&TForm1::tbAnimate, "Start / Stop Animation"}, {&TForm1::tbRender, "Render Animated GIF"},
+        {&TForm1::ToolbarButton973, "Cancel Gif Rendering"}, {&TForm1::tbLeft, "Left Align Text "},
+        {&TForm1::tbCenter, "Center Align Text "},     {&TForm1::tbRight, "Right Align Text "},
+        {&TForm1::tbFont, "Change Font Properties"},   {&TForm1::ToolbarButton974, "Change Font Color"},
+        {&TForm1::tbHingeColor, "Change Seconday Hinge Color"}, {&TForm1::tbBackColor, "Change Background Color"},
+        {&TForm1::ToolbarButton971, "Load Background Picture"}, {&TForm1::ToolbarButton972, "Clear Background Picture"},
+        {&TForm1::ToolbarButton975, "Clear the text entry area"},
+        {&TForm1::ToolbarButton976, "Load a text file into the text entry area"},
+    };
+    for (const auto& c : cases) {
+        TToolbarButton97* b = (*form).*c.button;
+        EXPECT_EQ(b->Hint(), c.hint);
+        EXPECT_FALSE(b->icon().isNull()) << c.hint;
+    }
+    EXPECT_EQ(form->tbTabulon->findChildren<TToolbarButton97*>().size(), 14);
 }
 
 }  // namespace
