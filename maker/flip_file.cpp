@@ -120,8 +120,10 @@ std::optional<std::string> TFlipFileValues::Find(const std::string& key) const {
 
 void LoadFlipFile(const std::string& fileName, TFlipSettings& s, TBitmap& picture) {
     picture.SetSize(0, 0);
-    const TFlipFileValues v = TFlipFileValues::Read(fileName);
+    ApplyFlipValues(TFlipFileValues::Read(fileName), s, picture);
+}
 
+void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, TBitmap& picture) {
     const std::string alignment = v.Value("Alignment");
     if (alignment == "Left") s.Alignment = taLeftJustify;
     if (alignment == "Center") s.Alignment = taCenter;

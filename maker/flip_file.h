@@ -72,6 +72,8 @@ private:
 // optimiser boxes, colours, font, style and text. An error raised by a step
 // leaves the earlier steps in s and picture and the later ones undone.
 void LoadFlipFile(const std::string& fileName, TFlipSettings& s, platform::TBitmap& picture);
+// The steps after reading: the values of a file applied to s and picture.
+void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, platform::TBitmap& picture);
 
 // A numeric box's text as the window converts it; false when it does not convert.
 bool BoxInteger(const std::string& text, int& value);

@@ -50,6 +50,7 @@ QUrl HelpContextUrl(int context) {
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Tabulon Help");
+    setWindowIcon(QIcon(":/tabulon/icons/help.svg"));
     resize(640, 520);
     browser_ = new QTextBrowser(this);
     browser_->setOpenExternalLinks(true);  // web links go to the desktop's browser
@@ -81,7 +82,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = browser_->documentTitle();
-        setWindowTitle(title.isEmpty() ? QString("Tabulon Help") : "Tabulon Help - " + title);
+        setWindowTitle(title.isEmpty() || title == "Tabulon Help" ? QString("Tabulon Help") : "Tabulon Help - " + title);
     });
 }
 

@@ -71,20 +71,23 @@ TEST(HelpWindow, ShowsTheTopicOfAContextAndTheContents) {
     THelpWindow& w = ShowHelpContext(440);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.Browser().documentTitle(), "Animation settings");
+    EXPECT_EQ(w.windowTitle(), "Tabulon Help - Animation settings");
     EXPECT_TRUE(w.Browser().toPlainText().contains("Frame Interval (ms)"));
     THelpWindow& again = ShowHelpContents();
     EXPECT_EQ(&again, &w);  // one window for the program
     EXPECT_EQ(w.Browser().documentTitle(), "Tabulon Help");
-    EXPECT_EQ(w.windowTitle(), "Tabulon Help - Tabulon Help");
+    EXPECT_EQ(w.windowTitle(), "Tabulon Help");
     w.close();
 }
 
-TEST(ToolbarIcons, EveryIconDrawsAtEverySize) {
+TEST(Icons, EveryIconDrawsAtEverySize) {
     const QDir dir(":/tabulon/icons");
-    const QStringList icons = dir.entryList({"*.svg"});
+    QStringList icons;
+    for (const QString& name : dir.entryList({"*.svg"})) icons << dir.filePath(name);
     ASSERT_GE(icons.size(), 12);
+    icons << ":/tabulon/tabulon.svg";  // the program's own icon
     for (const QString& name : icons) {
-        const QIcon icon(dir.filePath(name));
+        const QIcon icon(name);
         for (int size : {16, 24, 48, 96}) {
             const QImage image = icon.pixmap(size, size).toImage();
             ASSERT_EQ(image.width(), size) << name.toStdString();
