@@ -219,14 +219,18 @@ void TGIFSubImage::DrawFrame(platform::TCanvas& canvas, const platform::TRect& r
                 blit(platform::Rect(x, y, x + Width(), y + Height()));
         return;
     }
-    const int lw = Image != nullptr && Image->Width() > 0 ? Image->Width() : Width();
-    const int lh = Image != nullptr && Image->Height() > 0 ? Image->Height() : Height();
+    blit(TargetRect(rect));
+}
+
+platform::TRect TGIFSubImage::TargetRect(const platform::TRect& rect) const {
+    const int lw = Image != nullptr && Image->Width() > 0 ? Image->Width() : std::max(Width(), 1);
+    const int lh = Image != nullptr && Image->Height() > 0 ? Image->Height() : std::max(Height(), 1);
     auto scale = [](int v, int size, int logical) {
         return static_cast<int>((int64_t(2) * v * size + logical) / (int64_t(2) * logical));
     };
-    blit(platform::Rect(rect.Left + scale(Left(), rect.Width(), lw), rect.Top + scale(Top(), rect.Height(), lh),
-                        rect.Left + scale(Left() + Width(), rect.Width(), lw),
-                        rect.Top + scale(Top() + Height(), rect.Height(), lh)));
+    return platform::Rect(rect.Left + scale(Left(), rect.Width(), lw), rect.Top + scale(Top(), rect.Height(), lh),
+                          rect.Left + scale(Left() + Width(), rect.Width(), lw),
+                          rect.Top + scale(Top() + Height(), rect.Height(), lh));
 }
 
 }  // namespace tabulon

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "gif/gif_exception.h"
+#include "gif/gif_painter.h"
 #include "gif/reduce/palettes.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -38,12 +39,18 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
-    StopDraw();
+    try {
+        StopDraw();
+    } catch (...) {
+        // A painter's kept exception has nowhere to go from here.
+    }
     {
         auto lock = Painters.LockList();
         DetachPainters();
     }
-    Clear();
+    painterStore_.clear();
+    FreeBitmap();
+    Frames->Clear();
     Frames.reset();
     Header.reset();
 }
@@ -64,6 +71,7 @@ void TGIFImage::FreeBitmap() { bitmap_.reset(); }
 void TGIFImage::ReleasePalette() { paletteHandle_.reset(); }
 
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+    StopDraw();
     frame->Image = this;
     const int index = Frames->Add(std::move(frame));
     FreeBitmap();
@@ -72,6 +80,7 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
 }
 
 int TGIFImage::Add(platform::TGraphic& source) {
+    StopDraw();
     auto frame = std::make_unique<TGIFSubImage>(this);
     frame->Assign(source);
     return AddFrame(std::move(frame));
@@ -95,6 +104,7 @@ void TGIFImage::SetWidth(int value) {
         if (value < f.Left() + f.Width()) throw GIFException(gifmsg::WidthTooSmall);
     }
     if (value == Header->LogicalWidth) return;
+    StopDraw();
     Header->LogicalWidth = static_cast<uint16_t>(value);
     FreeBitmap();
     NotifyChanged();
@@ -106,6 +116,7 @@ void TGIFImage::SetHeight(int value) {
         if (value < f.Top() + f.Height()) throw GIFException(gifmsg::HeightTooSmall);
     }
     if (value == Header->LogicalHeight) return;
+    StopDraw();
     Header->LogicalHeight = static_cast<uint16_t>(value);
     FreeBitmap();
     NotifyChanged();

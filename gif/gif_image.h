@@ -185,9 +185,13 @@ private:
     int AddFrame(std::unique_ptr<TGIFSubImage> frame);
     // Cuts the listed painters loose from the image (under the painter-list lock).
     void DetachPainters();
+    // Frees the painters that have ended; raises the first exception one of them kept.
+    void ReapPainters();
     void DrawStill(platform::TCanvas& canvas, const platform::TRect& rect);
     void DrawBitmap(platform::TCanvas& canvas, const platform::TRect& rect);
 
+    // Painters own themselves while they run; the image frees them once they have ended.
+    std::vector<std::unique_ptr<TGIFPainter>> painterStore_;
     mutable platform::HPALETTE paletteHandle_;
     std::unique_ptr<platform::TBitmap> bitmap_;
     mutable bool paletteGuard_ = false;

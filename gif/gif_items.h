@@ -161,6 +161,8 @@ public:
     // Draws the frame's area of the logical screen scaled into rect (or tiled), through its
     // mask when transparent drawing is asked for.
     void DrawFrame(platform::TCanvas& canvas, const platform::TRect& rect, bool tile, bool transparent);
+    // The frame's rectangle of the logical screen scaled into rect.
+    platform::TRect TargetRect(const platform::TRect& rect) const;
     platform::HPALETTE Palette();
     void SetPalette(const platform::HPALETTE& palette);
     // Dithering for bitmaps is in force (the image's options).

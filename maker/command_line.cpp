@@ -9,6 +9,7 @@
 #include "gif/gif_image.h"
 #include "maker/main_form.h"
 #include "maker/optimize_switches.h"
+#include "maker/assemble.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -26,6 +27,7 @@ const char* const kUsage =
     "       tabulon --info FILE.gif\n"
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--clean-up] [--sort]\n"
     "               [--smallest] [--coder lzw|rle]\n"
+    "       tabulon --assemble OUT.gif PICTURE... [--delay CS] [--loop N]\n"
     "       tabulon --render OUT.gif [FILE.flp]\n"
     "       tabulon --help | --version\n"
     "\n"
@@ -39,6 +41,9 @@ const char* const kUsage =
     "  --sort      colour tables are sorted by use\n"
     "  --smallest  each frame keeps whichever transparent pixels encode smallest\n"
     "  --coder     compress frames with LZW (the default) or run lengths only\n"
+    "  --assemble  build an animated GIF from pictures (PNG, BMP, JPEG, ICO, SVG, GIF's first\n"
+    "              frame) on the 216-colour web palette; --delay in hundredths of a second\n"
+    "              (default 10), --loop adds the looping block (0 repeats endlessly)\n"
     "  --render    render the animation of FILE.flp (or of the start settings) to OUT.gif\n";
 
 // Printable form of an application identifier.
@@ -210,6 +215,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (mode == "--info") return Info(args, out, err);
     if (mode == "--optimize") return Optimize(args, err);
     if (mode == "--render") return Render(args, err);
+    if (mode == "--assemble") return Assemble(args, err);
     return Usage(err, "unknown option '" + mode + "'");
 }
 

@@ -1,0 +1,180 @@
+// tabulon --assemble: pictures of several formats and sizes become frames on the web palette,
+// checked by decoding the written file with giflib; bad input leaves no file behind.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maker/command_line.h"
+#include "platform/graphics.h"
+#include "platform/jpeg_image.h"
+#include "platform/picture.h"
+#include "platform/png_image.h"
+#include "platform/streams.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "assemble_" + std::to_string(::getpid()) + "_" + name;
+}
+
+int RunTabulon(std::vector<std::string> args, std::string* errText = nullptr) {
+    args.insert(args.begin(), "tabulon");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int status = tabulon::RunCommand(int(argv.size()), argv.data(), out, err);
+    if (errText != nullptr) *errText = err.str();
+    return status;
+}
+
+// A photo-like picture: smooth gradients with noise.
+QImage Photo(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    unsigned seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int n = int((seed >> 16) % 40);
+            image.setPixel(x, y, qRgb((x * 4 + n) % 256, (y * 5 + n) % 256, (x * y / 8 + n) % 256));
+        }
+    return image;
+}
+
+// A drawing: a few flat colours, none of them on the web palette.
+QImage Drawing(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(10, 200, 77), qRgb(250, 250, 20), qRgb(47, 48, 99), qRgb(130, 2, 180)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, colours[(x / 10 + y / 7) % 4]);
+    return image;
+}
+
+// A paletted picture whose entry 1 is a transparent colour (no alpha channel of its own).
+QImage TransparentColour(int w, int h) {
+    QImage image(w, h, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(200, 30, 30), qRgba(40, 220, 160, 0), qRgb(0, 0, 255)});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, uint((x + 2 * y) % 3));
+    return image;
+}
+
+// The picture as our loader gives it.
+platform::TBitmap Source(const std::string& file) {
+    platform::TPicture picture;
+    picture.LoadFromFile(file);
+    if (auto* png = dynamic_cast<platform::TPNGImage*>(picture.Graphic())) return png->Bitmap();
+    if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(picture.Graphic())) return *jpeg->Bitmap();
+    return platform::TBitmap();
+}
+
+struct GifFile {
+    GifFileType* gif = nullptr;
+    explicit GifFile(const std::string& file) {
+        int error = 0;
+        gif = DGifOpenFileName(file.c_str(), &error);
+        if (gif != nullptr && DGifSlurp(gif) != GIF_OK) {
+            DGifCloseFile(gif, &error);
+            gif = nullptr;
+        }
+    }
+    ~GifFile() {
+        int error = 0;
+        if (gif != nullptr) DGifCloseFile(gif, &error);
+    }
+};
+
+TEST(Assemble, FramesAreTheWebColoursOfTheirPictures) {
+    const std::string photo = TempPath("photo.jpg"), drawing = TempPath("drawing.png"),
+                      keyed = TempPath("keyed.png"), out = TempPath("out.gif");
+    ASSERT_TRUE(Photo(64, 48).save(QString::fromStdString(photo), "JPG", 90));
+    ASSERT_TRUE(Drawing(50, 30).save(QString::fromStdString(drawing), "PNG"));
+    ASSERT_TRUE(TransparentColour(20, 60).save(QString::fromStdString(keyed), "PNG"));
+    std::string err;
+    ASSERT_EQ(RunTabulon({"--assemble", out, photo, drawing, keyed, "--delay", "7", "--loop", "0"}, &err), 0) << err;
+    EXPECT_EQ(err, "");
+
+    GifFile file(out);
+    ASSERT_NE(file.gif, nullptr);
+    EXPECT_EQ(file.gif->SWidth, 64);
+    EXPECT_EQ(file.gif->SHeight, 60);
+    ASSERT_EQ(file.gif->ImageCount, 3);
+    const std::string sources[] = {photo, drawing, keyed};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(sources[i]);
+        const SavedImage& frame = file.gif->SavedImages[i];
+        const platform::TBitmap source = Source(sources[i]);
+        ASSERT_EQ(frame.ImageDesc.Left, 0);
+        ASSERT_EQ(frame.ImageDesc.Top, 0);
+        ASSERT_EQ(frame.ImageDesc.Width, source.Width());
+        ASSERT_EQ(frame.ImageDesc.Height, source.Height());
+        const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : file.gif->SColorMap;
+        ASSERT_NE(map, nullptr);
+        int mismatches = 0;
+        for (int y = 0; y < source.Height(); ++y)
+            for (int x = 0; x < source.Width(); ++x) {
+                const platform::TColor c = source.Pixel(x, y);
+                const GifColorType& got = map->Colors[frame.RasterBits[y * source.Width() + x]];
+                const int r = (platform::GetRValue(c) + 3) / 51 * 51, g = (platform::GetGValue(c) + 3) / 51 * 51,
+                          b = (platform::GetBValue(c) + 3) / 51 * 51;
+                mismatches += got.Red != r || got.Green != g || got.Blue != b;
+            }
+        EXPECT_EQ(mismatches, 0);
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(DGifSavedExtensionToGCB(file.gif, i, &gcb), GIF_OK);
+        EXPECT_EQ(gcb.DelayTime, 7);
+    }
+    // The looping block comes first on frame 0.
+    const SavedImage& first = file.gif->SavedImages[0];
+    ASSERT_GE(first.ExtensionBlockCount, 2);
+    EXPECT_EQ(first.ExtensionBlocks[0].Function, APPLICATION_EXT_FUNC_CODE);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(first.ExtensionBlocks[0].Bytes), 11), "NETSCAPE2.0");
+    EXPECT_EQ(file.gif->SavedImages[1].ExtensionBlockCount, 1);
+    for (const auto& f : {photo, drawing, keyed, out}) std::remove(f.c_str());
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;  // after --assemble OUT
+    int status;
+};
+
+TEST(Assemble, BadInputGivesOneLineAndKeepsTheOldFile) {
+    const std::string out = TempPath("kept.gif"), good = TempPath("good.png"), broken = TempPath("broken.png");
+    ASSERT_TRUE(Drawing(8, 8).save(QString::fromStdString(good), "PNG"));
+    { std::ofstream(broken) << "not a picture"; }
+    const BadCase cases[] = {
+        {"missing picture", {good, TempPath("missing.png")}, 1},
+        {"damaged picture", {good, broken}, 1},
+        {"unknown extension", {TempPath("notes.txt")}, 1},
+        {"no picture", {}, 2},
+        {"bad delay", {good, "--delay", "x"}, 2},
+        {"delay too large", {good, "--delay", "70000"}, 2},
+        {"unknown option", {good, "--fast"}, 2},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(out) << "old"; }
+        std::vector<std::string> args = {"--assemble", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string err;
+        EXPECT_EQ(RunTabulon(args, &err), c.status);
+        EXPECT_EQ(err.rfind("tabulon: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        std::ifstream in(out);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "old");
+    }
+    for (const auto& f : {out, good, broken}) std::remove(f.c_str());
+}
+
+}  // namespace
