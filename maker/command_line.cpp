@@ -221,7 +221,9 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
-    platform::Application().Initialize(argc, argv, true);
+    // Reading, optimising and writing GIFs needs no toolkit.
+    const std::string mode = argv[1];
+    if (mode != "--optimize" && mode != "--info") platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();
     platform::Application().Finalize();

@@ -30,7 +30,27 @@ bool THistogram::CountFrame(TGIFSubImage& frame) {
     const int t = TransparentIndexOf(frame);
     // Counted per value first; values beyond the table are repaired afterwards.
     int64_t counts[256] = {};
-    for (const uint8_t p : frame.Pixels) ++counts[p];
+    {
+        // Four tables, so runs of one value do not wait on one counter.
+        uint32_t part[4][256] = {};
+        const uint8_t* p = frame.Pixels.data();
+        const size_t n = frame.Pixels.size();
+        size_t i = 0;
+        while (i < n) {
+            const size_t end = std::min(n, i + (size_t(1) << 30));
+            for (; i + 4 <= end; i += 4) {
+                ++part[0][p[i]];
+                ++part[1][p[i + 1]];
+                ++part[2][p[i + 2]];
+                ++part[3][p[i + 3]];
+            }
+            for (; i < end; ++i) ++part[0][p[i]];
+            for (int v = 0; v < 256; ++v) {
+                counts[v] += int64_t(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
+                part[0][v] = part[1][v] = part[2][v] = part[3][v] = 0;
+            }
+        }
+    }
     const bool used = t >= 0 && counts[t] > 0;
     if (t >= 0) counts[t] = 0;
     int64_t repaired = 0;
@@ -73,7 +93,7 @@ void TGIFImage::BuildGlobalColorMap() {
 }
 
 void TColorMapOptimizer::Run() {
-    TPainterGuard guard(Image);
+    auto painters = Image.StopAndLockPainters();
     CollectUsage();
     size_t kept = 0;
     for (auto& h : Histograms) kept += static_cast<size_t>(h->DropUnused());
@@ -85,7 +105,10 @@ void TColorMapOptimizer::Run() {
     InstallColorMap();
     RenumberPixels();
     auto& frames = *Image.Frames;
-    for (int i = 0; i < frames.Count(); ++i) DiscardFrameCaches(*frames[i]);
+    for (int i = 0; i < frames.Count(); ++i) {
+        frames[i]->FreeBitmap();
+        frames[i]->PaletteHandle = nullptr;
+    }
 }
 
 void TColorMapOptimizer::CollectUsage() {

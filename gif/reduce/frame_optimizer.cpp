@@ -46,6 +46,43 @@ void ColorKeys(const TGIFColorMap& map, uint32_t tag, uint32_t (&keys)[256]) {
     }
 }
 
+// Whether two entries of the table hold the same colour.
+bool HasDuplicateColors(const TGIFColorMap& map) {
+    uint32_t keys[256];
+    for (int i = 0; i < map.Count(); ++i) {
+        const TGIFColor& c = map[i];
+        keys[i] = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16;
+    }
+    std::sort(keys, keys + map.Count());
+    return std::adjacent_find(keys, keys + map.Count()) != keys + map.Count();
+}
+
+// Offset of the first byte in [p, p + n) other than v, or n.
+int FirstOther(const uint8_t* p, int n, uint8_t v) {
+    const uint64_t pattern = 0x0101010101010101ull * v;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w != pattern) break;
+    }
+    while (i < n && p[i] == v) ++i;
+    return i;
+}
+
+// Offset of the last byte in [p, p + n) other than v, or -1.
+int LastOther(const uint8_t* p, int n, uint8_t v) {
+    const uint64_t pattern = 0x0101010101010101ull * v;
+    int i = n;
+    for (; i >= 8; i -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i - 8, 8);
+        if (w != pattern) break;
+    }
+    while (i > 0 && p[i - 1] == v) --i;
+    return i - 1;
+}
+
 // A frame every pixel of which is its transparent index.
 bool FullyTransparent(const TGIFSubImage& frame) {
     const int t = TransparentIndexOf(frame);
@@ -64,7 +101,7 @@ bool TGIFSubImage::HasRoomForColor() {
 }
 
 int TGIFSubImage::PickTransparentIndex() {
-    if (ColorMap.Count() > 0) return AppendColorTo(ColorMap, TGIFColor{0, 0, 0});
+    if (ColorMap.Count() > 0) return ColorMap.AppendColor(platform::clBlack);
     // Another frame's transparent slot in the global table, unless this frame shows that colour.
     auto& frames = *Image->Frames;
     for (int i = 0; i < frames.Count(); ++i) {
@@ -73,7 +110,7 @@ int TGIFSubImage::PickTransparentIndex() {
         const int t = TransparentIndexOf(f);
         if (t >= 0 && !PixelsContain(*this, t)) return t;
     }
-    return AppendColorTo(Image->Header->ColorMap, TGIFColor{0, 0, 0});
+    return Image->Header->ColorMap.AppendColor(platform::clBlack);
 }
 
 void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
@@ -86,6 +123,8 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
     TGIFColorMap& mine = EffectiveColorMap();
     TGIFColorMap& theirs = previous->EffectiveColorMap();
     const bool sameMap = &mine == &theirs;
+    // One table without repeated colours: equal colours are equal indices.
+    const bool byIndex = sameMap && !HasDuplicateColors(mine);
     uint32_t myKeys[256], theirKeys[256];
     ColorKeys(mine, 0x1000000, myKeys);
     ColorKeys(theirs, sameMap ? 0x1000000 : 0x2000000, theirKeys);
@@ -115,18 +154,30 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
         t = PickTransparentIndex();
     }
     const auto ti = static_cast<uint8_t>(t);
-    for (int y = top; y < bottom; ++y) {
-        uint8_t* p = row(y);
-        const uint8_t* q = prevRow(y);
-        for (int x = 0; x < w; ++x)
-            if (myKeys[p[x]] == theirKeys[q[x]]) p[x] = ti;
+    if (byIndex) {
+        const int own = hadIndex ? t : 256, beneath = pt;
+        for (int y = top; y < bottom; ++y) {
+            uint8_t* p = row(y);
+            const uint8_t* q = prevRow(y);
+            for (int x = 0; x < w; ++x) {
+                const uint8_t v = p[x];
+                p[x] = (v == q[x]) & (v != own) & (v != beneath) ? ti : v;
+            }
+        }
+    } else {
+        for (int y = top; y < bottom; ++y) {
+            uint8_t* p = row(y);
+            const uint8_t* q = prevRow(y);
+            for (int x = 0; x < w; ++x)
+                if (myKeys[p[x]] == theirKeys[q[x]]) p[x] = ti;
+        }
     }
     if (!hadIndex) {
         TGIFGraphicControlExtension& gce = EnsureGraphicControl(*this);
         gce.SetTransparent(true);
         gce.SetTransparentColorIndex(t);
     }
-    DiscardFrameCaches(*this);
+    FreeBitmap();
 }
 
 void TGIFSubImage::TrimTransparentBorders() {
@@ -136,11 +187,9 @@ void TGIFSubImage::TrimTransparentBorders() {
     int left = w, right = -1, top = -1, bottom = -1;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = Pixels.data() + size_t(y) * w;
-        int first = 0;
-        while (first < w && row[first] == t) ++first;
+        const int first = FirstOther(row, w, uint8_t(t));
         if (first == w) continue;
-        int last = w - 1;
-        while (row[last] == t) --last;
+        const int last = LastOther(row, w, uint8_t(t));
         left = std::min(left, first);
         right = std::max(right, last);
         if (top < 0) top = y;
@@ -158,7 +207,7 @@ void TGIFSubImage::TrimTransparentBorders() {
     // The new rectangle lies within the old one, so the logical screen is not touched.
     SetFrameRect(Left() + left, Top() + top, nw, nh);
     Pixels = std::move(cropped);
-    DiscardFrameCaches(*this);
+    FreeBitmap();
 }
 
 // ---- whole image ----
@@ -199,11 +248,11 @@ private:
     }
 
     void SortMaps() {
-        if (image_.Header->ColorMap.Count() > 0) SortColorMapByUse(image_.Header->ColorMap);
+        if (image_.Header->ColorMap.Count() > 0) image_.Header->ColorMap.SortByUse();
         for (int i = 0; i < frames_.Count(); ++i) {
             ++step_;
             if (frames_[i]->ColorMap.Count() > 0) {
-                SortColorMapByUse(frames_[i]->ColorMap);
+                frames_[i]->ColorMap.SortByUse();
                 Running();
             }
         }
@@ -260,7 +309,7 @@ private:
                 const auto t = static_cast<uint8_t>(TransparentIndexOf(f));
                 f.SetFrameRect(f.Left(), f.Top(), 1, 1);
                 f.Pixels.assign(1, t);
-                DiscardFrameCaches(f);
+                f.FreeBitmap();
             } else {
                 f.TrimTransparentBorders();
             }
@@ -315,7 +364,7 @@ private:
 
 void TGIFImage::OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t, int) {
     if (Empty()) return;
-    TPainterGuard guard(*this);
+    auto painters = StopAndLockPainters();
     using platform::TProgressStage;
     NotifyProgress(this, TProgressStage::psStarting, 0, kOptimizing);
     try {

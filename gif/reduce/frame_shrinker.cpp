@@ -6,7 +6,6 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
-#include "gif/lzw_encoder.h"
 #include "gif/reduce/optimizer_support.h"
 
 namespace tabulon {
@@ -119,25 +118,33 @@ private:
             limit = 1 << bits;
         }
         const int minCodeSize = std::max(bits, 2);
-        size_t best = EncodedSize(f, f.Pixels, bits, limit);
-        auto trial = [&](std::vector<uint8_t>& candidate) {
-            const size_t size = EncodedSize(f, candidate, bits, limit);
+        const bool lzw = image_.Coder == gcLZW;
+        // LZW sizes come from the chooser's own model of the coder; other coders encode.
+        auto sizeOf = [&](const std::vector<uint8_t>& pixels) {
+            return lzw ? strings_.Choose(pixels, pixels, pixels, minCodeSize, false, scratch_)
+                       : EncodedSize(f, pixels, bits, limit);
+        };
+        size_t best = sizeOf(f.Pixels);
+        auto take = [&](std::vector<uint8_t>& candidate, size_t size) {
             if (size < best) {
                 best = size;
                 f.Pixels.swap(candidate);
             }
         };
-        trial(a_);
-        trial(b_);
-        // a_ and b_ may have been swapped out; rebuild them for the chosen sequences.
+        // Every pixel its own colour where it has one; b_ may be swapped out, so it is made again.
+        take(b_, sizeOf(b_));
         Options(f, t);
-        if (image_.Coder == gcLZW) {
-            ChooseLongestStrings(a_, b_, minCodeSize, out_);
-            trial(out_);
+        for (const bool preferOwn : {false, true}) {
+            ChooseFewestChanges(a_, b_, preferOwn, runs_);
+            if (lzw) {
+                for (const bool lookahead : {false, true}) {
+                    const size_t size = strings_.Choose(a_, b_, runs_, minCodeSize, lookahead, out_);
+                    take(out_, size);
+                }
+            }
+            take(runs_, sizeOf(runs_));
         }
-        ChooseFewestChanges(a_, b_, out_);
-        trial(out_);
-        DiscardFrameCaches(f);
+        f.FreeBitmap();
     }
 
     void Draw(const TGIFSubImage& f, int t) {
@@ -172,13 +179,15 @@ private:
     int width_, height_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
-    std::vector<uint8_t> a_, b_, out_;
+    std::vector<uint8_t> a_, b_, out_, runs_, scratch_;
+    TStringChooser strings_;
     TColorIndex index_;
 };
 
 }  // namespace
 
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
+                         std::vector<uint8_t>& out) {
     const size_t n = a.size();
     out.resize(n);
     if (n == 0) return;
@@ -191,11 +200,11 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
         const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
         uint8_t f = 0;
         size_t n0 = via00, n1 = via01;
-        if (via10 < via00) {
+        if (via10 < via00 || (preferB && via10 == via00)) {
             n0 = via10;
             f |= 1;
         }
-        if (via11 < via01) {
+        if (via11 < via01 || (preferB && via11 == via01)) {
             n1 = via11;
             f |= 2;
         }
@@ -203,23 +212,47 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
         cost0 = n0;
         cost1 = n1;
     }
-    int s = cost1 < cost0 ? 1 : 0;
+    int s = cost1 < cost0 || (preferB && cost1 == cost0) ? 1 : 0;
     for (size_t k = n; k-- > 0;) {
         out[k] = s == 0 ? a[k] : b[k];
         if (k > 0) s = (from[k] >> s) & 1;
     }
 }
 
-void ChooseLongestStrings(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int minCodeSize,
-                          std::vector<uint8_t>& out) {
+size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                              const std::vector<uint8_t>& preferred, int minCodeSize, bool lookahead,
+                              std::vector<uint8_t>& out) {
     const size_t n = a.size();
     out.resize(n);
-    if (n == 0) return;
+    if (n == 0) return 0;
     const uint32_t firstFree = (1u << minCodeSize) + 2;
-    auto table = std::make_unique<THashTable>();
-    table->Clear();
+    if (minCodeSize != symbolBits_) {
+        symbolBits_ = minCodeSize;
+        children_.assign(size_t(4096) << minCodeSize, 0);
+        generation_ = 0;
+    }
+    // A new generation empties the table; entries of older ones read as absent.
+    auto clear = [this] {
+        if (++generation_ == (1u << 20)) {
+            std::fill(children_.begin(), children_.end(), 0);
+            generation_ = 1;
+        }
+    };
+    clear();
+    const uint32_t shift = uint32_t(minCodeSize);
+    uint32_t* const children = children_.data();
+    auto next = [&](uint32_t code, uint8_t v) -> int {
+        const uint32_t e = children[code << shift | v];
+        return e >> 12 == generation_ ? int(e & 0xFFF) : -1;
+    };
     uint32_t freeCode = firstFree;
-    auto next = [&](uint32_t code, uint8_t v) { return table->Lookup(code << 8 | v); };
+    // The code widths as the coder grows them: a clear code first, wider codes once the next
+    // free code passes the current width, a clear instead of code 4095.
+    const uint32_t initialSize = uint32_t(minCodeSize) + 1;
+    uint32_t codeSize = initialSize;
+    auto eventAt = [](uint32_t size) { return size >= 12 ? 4095u : 1u << size; };
+    uint32_t nextEvent = eventAt(codeSize);
+    uint64_t bits = codeSize;
     // How many further pixels from position k a string starting with code would match.
     constexpr int kLookahead = 48;
     auto reach = [&](uint32_t code, size_t k) {
@@ -234,19 +267,50 @@ void ChooseLongestStrings(const std::vector<uint8_t>& a, const std::vector<uint8
         }
         return len;
     };
-    auto start = [&](size_t k, uint8_t previous) -> uint8_t {
-        if (a[k] == b[k]) return a[k];
+    auto start = [&](size_t k) -> uint8_t {
+        if (a[k] == b[k] || !lookahead) return preferred[k];
         const int ra = reach(a[k], k + 1), rb = reach(b[k], k + 1);
         if (ra != rb) return ra > rb ? a[k] : b[k];
-        return b[k] == previous ? b[k] : a[k];
+        return preferred[k];
     };
-    uint32_t prefix = out[0] = start(0, b[0]);
-    for (size_t k = 1; k < n; ++k) {
+    auto grow = [&](uint32_t prefix, uint8_t v) {
+        bits += codeSize;
+        children[prefix << shift | v] = generation_ << 12 | freeCode;
+        if (++freeCode > nextEvent) {
+            if (freeCode > 4095) {
+                bits += codeSize;
+                codeSize = initialSize;
+                clear();
+                freeCode = firstFree;
+            } else {
+                ++codeSize;
+            }
+            nextEvent = eventAt(codeSize);
+        }
+    };
+    uint32_t prefix = out[0] = start(0);
+    if (&a == &b) {
+        // One value per pixel: the coder's parse, measured.
+        std::copy(a.begin(), a.end(), out.begin());
+        for (size_t k = 1; k < n; ++k) {
+            const uint8_t v = a[k];
+            const int c = next(prefix, v);
+            if (c >= 0) {
+                prefix = uint32_t(c);
+            } else {
+                grow(prefix, v);
+                prefix = v;
+            }
+        }
+    }
+    for (size_t k = &a == &b ? n : 1; k < n; ++k) {
         const uint8_t va = a[k], vb = b[k];
         const int ca = next(prefix, va);
         const int cb = vb != va ? next(prefix, vb) : -1;
         if (ca >= 0 && cb >= 0) {
-            const bool takeA = reach(uint32_t(ca), k + 1) >= reach(uint32_t(cb), k + 1);
+            const int ra = lookahead ? reach(uint32_t(ca), k + 1) : 0;
+            const int rb = lookahead ? reach(uint32_t(cb), k + 1) : 0;
+            const bool takeA = ra != rb ? ra > rb : preferred[k] == va;
             out[k] = takeA ? va : vb;
             prefix = uint32_t(takeA ? ca : cb);
         } else if (ca >= 0 || cb >= 0) {
@@ -254,16 +318,18 @@ void ChooseLongestStrings(const std::vector<uint8_t>& a, const std::vector<uint8
             prefix = uint32_t(ca >= 0 ? ca : cb);
         } else {
             // The string ends here; its extension by the chosen value becomes the next code.
-            const uint8_t v = start(k, out[k - 1]);
-            table->Insert(prefix << 8 | v, int(freeCode));
-            if (++freeCode > 4095) {
-                table->Clear();
-                freeCode = firstFree;
-            }
+            const uint8_t v = start(k);
+            grow(prefix, v);
             out[k] = v;
             prefix = v;
         }
     }
+    // The last string, then the end code, one bit wider when the next free code no longer fits.
+    bits += codeSize;
+    if (codeSize < 12 && freeCode > (1u << codeSize) - 1) ++codeSize;
+    bits += codeSize;
+    const size_t bytes = size_t((bits + 7) / 8);
+    return 1 + bytes + (bytes + 254) / 255 + 1;
 }
 
 void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/reduce/frame_optimizer.h"
 #include "gif/reduce/frame_shrinker.h"
@@ -278,28 +279,63 @@ TEST(FrameOptimizer, SortColorMaps) {
 TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
     std::vector<uint8_t> a = gif_test::RandomPixels(5000, 4, 1), b = gif_test::RandomPixels(5000, 4, 2), out;
     for (size_t i = 0; i < a.size(); i += 3) b[i] = a[i];
-    ChooseLongestStrings(a, b, 2, out);
-    ASSERT_EQ(out.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
-    ChooseFewestChanges(a, b, out);
-    ASSERT_EQ(out.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+    TStringChooser strings;
+    for (const bool preferB : {false, true}) {
+        std::vector<uint8_t> runs;
+        ChooseFewestChanges(a, b, preferB, runs);
+        ASSERT_EQ(runs.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(runs[i] == a[i] || runs[i] == b[i]) << i;
+        for (const bool lookahead : {false, true}) {
+            strings.Choose(a, b, runs, 2, lookahead, out);
+            ASSERT_EQ(out.size(), a.size());
+            for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+        }
+    }
 }
 
 TEST(FrameShrinker, FewestChanges) {
     const struct {
-        std::vector<uint8_t> a, b, expected;
+        std::vector<uint8_t> a, b;
+        bool preferB;
+        std::vector<uint8_t> expected;
     } cases[] = {
-        {{1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {{5, 5, 2, 2}, {3, 3, 3, 7}, {5, 5, 2, 2}},
-        {{4, 9, 9, 4}, {9, 4, 4, 9}, {4, 4, 4, 4}},
-        {{}, {}, {}},
+        {{1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, false, {1, 1, 1, 1, 1}},
+        {{5, 5, 2, 2}, {3, 3, 3, 7}, false, {5, 5, 2, 2}},
+        {{4, 9, 9, 4}, {9, 4, 4, 9}, false, {4, 4, 4, 4}},
+        {{4, 9, 9, 4}, {9, 4, 4, 9}, true, {9, 9, 9, 9}},
+        {{2, 2, 6}, {2, 6, 6}, false, {2, 2, 6}},
+        {{2, 2, 6}, {2, 6, 6}, true, {2, 6, 6}},
+        {{}, {}, false, {}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out;
-        ChooseFewestChanges(c.a, c.b, out);
+        ChooseFewestChanges(c.a, c.b, c.preferB, out);
         EXPECT_EQ(out, c.expected);
     }
 }
 
 }  // namespace
+
+// The chooser's sizes are those of the LZW coder's output, clears and width changes included.
+TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
+    TStringChooser strings;
+    const struct {
+        size_t n;
+        int colors, bits;
+    } cases[] = {{1, 2, 2}, {7, 4, 2}, {300, 2, 2}, {5000, 16, 4}, {70000, 3, 2}, {70000, 256, 8}, {200000, 8, 3}};
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            std::vector<uint8_t> p = gif_test::RandomPixels(c.n, c.colors, seed), out;
+            if (seed == 2)  // long runs
+                for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t((i / 97) % unsigned(c.colors));
+            platform::TMemoryStream s;
+            CreateEncoder(gcLZW)->Encode(s, c.bits, int(c.n), 1, false, p.data(), 1 << c.bits);
+            const std::vector<uint8_t> same = p;  // one option per pixel, through the choosing path
+            for (const bool measureOnly : {true, false}) {
+                EXPECT_EQ(strings.Choose(p, measureOnly ? p : same, p, std::max(c.bits, 2), false, out), size_t(s.Size()))
+                    << c.n << " pixels of " << c.colors << " colours, seed " << seed;
+                EXPECT_EQ(out, p);
+            }
+        }
+    }
+}
