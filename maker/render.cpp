@@ -1,6 +1,5 @@
 // The render: the flip label steps through every frame of every line, each
 // frame becomes a GIF frame with its timing, and the image is optimised.
-#include <QCoreApplication>
 #include <cstring>
 #include <limits>
 #include <memory>
