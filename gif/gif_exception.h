@@ -43,12 +43,15 @@ inline constexpr const char* InvalidPixelCoordinates = "Invalid pixel coordinate
 inline constexpr const char* ImageEmpty = "Image is empty";
 inline constexpr const char* NoColorTable = "No global or local color table defined";
 inline constexpr const char* ClipboardStoreFailed = "Failed to store GIF on clipboard";
+// Optimisers.
+inline constexpr const char* InvalidReductionMethod = "Invalid reduction method";
 // Progress texts.
 inline constexpr const char* Saving = "Saving...";
 inline constexpr const char* Loading = "Loading...";
 inline constexpr const char* Copying = "Copying...";
 inline constexpr const char* Converting = "Converting...";
 inline constexpr const char* Rendering = "Rendering...";
+inline constexpr const char* Optimizing = "Optimizing...";
 }  // namespace gifmsg
 
 }  // namespace tabulon

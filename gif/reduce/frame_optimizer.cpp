@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
@@ -14,9 +13,6 @@
 namespace tabulon {
 
 namespace {
-
-constexpr const char* kOptimizing = "Optimizing...";
-constexpr const char* kInvalidReductionMethod = "Invalid reduction method";
 
 bool Intersect(const TGIFSubImage& a, const TGIFSubImage& b, int& left, int& top, int& right, int& bottom) {
     left = std::max(a.Left(), b.Left());
@@ -239,12 +235,12 @@ public:
         if (options_ & CleanUpFrames)
             CleanUpAfter();
         else if ((options_ & ReduceFrameColors) && reductionMethod == ReduceCustomPalette)
-            throw GIFException(kInvalidReductionMethod);
+            throw GIFException(gifmsg::InvalidReductionMethod);
     }
 
 private:
     void Running() {
-        image_.NotifyProgress(&image_, platform::TProgressStage::psRunning, ProgressPercent(step_, total_), kOptimizing);
+        image_.NotifyProgress(&image_, platform::TProgressStage::psRunning, ProgressPercent(step_, total_), gifmsg::Optimizing);
     }
 
     void SortMaps() {
@@ -366,14 +362,14 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t
     if (Empty()) return;
     auto painters = StopAndLockPainters();
     using platform::TProgressStage;
-    NotifyProgress(this, TProgressStage::psStarting, 0, kOptimizing);
+    NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Optimizing);
     try {
         TFrameOptimizer(*this, options).Run(reductionMethod);
     } catch (...) {
-        NotifyProgress(this, TProgressStage::psEnding, 0, kOptimizing);
+        NotifyProgress(this, TProgressStage::psEnding, 0, gifmsg::Optimizing);
         throw;
     }
-    NotifyProgress(this, TProgressStage::psEnding, 100, kOptimizing);
+    NotifyProgress(this, TProgressStage::psEnding, 100, gifmsg::Optimizing);
 }
 
 }  // namespace tabulon

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
