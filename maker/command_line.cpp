@@ -8,6 +8,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "maker/assemble.h"
+#include "maker/main_form.h"
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
@@ -28,6 +29,7 @@ const char* const kUsage =
     "               [--smallest] [--coder lzw|rle]\n"
     "       tabulon --assemble OUT.gif PICTURE... [--delay CS] [--loop N]\n"
     "                [--reduce METHOD] [--dither KIND] [--bits N]\n"
+    "       tabulon --render OUT.gif [FILE.flp]\n"
     "       tabulon --help | --version\n"
     "\n"
     "Without options tabulon opens its window, loading FILE.flp when given.\n"
@@ -49,7 +51,8 @@ const char* const kUsage =
     "              quantizesystem, custompalette, or 0 to 9\n"
     "  --dither    none (the default), floyd-steinberg, stucki, sierra, jarvis,\n"
     "              stevenson-arce, burkes, or 0 to 6\n"
-    "  --bits      colours of --reduce quantize as a power of two, 1 to 8 (default 8)\n";
+    "  --bits      colours of --reduce quantize as a power of two, 1 to 8 (default 8)\n"
+    "  --render    render the animation of FILE.flp (or of the start settings) to OUT.gif\n";
 
 // Printable form of an application identifier.
 std::string Printable(const std::string& s) {
@@ -152,6 +155,52 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     return 0;
 }
 
+// Renders with a main window that is never shown, exactly as the window's render does.
+int Render(const std::vector<std::string>& args, std::ostream& err) {
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].size() > 1 && args[i][0] == '-') return Usage(err, "unknown option '" + args[i] + "'");
+        files.push_back(args[i]);
+    }
+    if (files.empty() || files.size() > 2) return Usage(err, "--render needs OUT.gif and at most one flip file");
+    const std::string& output = files[0];
+    TForm1 form;
+    form.FormCreate({});
+    if (files.size() == 2) {
+        try {
+            form.LoadFlipFile(files[1]);
+        } catch (const std::exception& e) {
+            err << "tabulon: " << files[1] << ": " << e.what() << '\n';
+            return 1;
+        }
+    }
+    // The label takes the values the boxes show.
+    form.ApplySettingsBoxes();
+    int lastPercent = -1;
+    form.OnRenderProgress = [&](int position, int maximum) {
+        const int percent = ProgressPercent(position, maximum);
+        if (percent == lastPercent && position != maximum) return;
+        lastPercent = percent;
+        err << "\rtabulon: rendering frame " << position << " of " << maximum << " (" << percent << "%)";
+        if (position == maximum) err << '\n';
+        err.flush();
+    };
+    form.OnDelayClamped = [&err](int frame, int delay) {
+        err << "\ntabulon: frame " << frame << ": delay " << delay << " does not fit 0 to 65535 and was limited\n";
+    };
+    try {
+        if (!form.RenderAnimation()) {
+            err << "tabulon: rendering cancelled\n";
+            return 1;
+        }
+        form.SaveRenderedGIF(output);
+    } catch (const std::exception& e) {
+        err << "tabulon: " << output << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsCommandLineMode(int argc, char** argv) {
@@ -173,6 +222,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (mode == "--info") return Info(args, out, err);
     if (mode == "--optimize") return Optimize(args, err);
+    if (mode == "--render") return Render(args, err);
     if (mode == "--assemble") return Assemble(args, err);
     return Usage(err, "unknown option '" + mode + "'");
 }

@@ -1,7 +1,9 @@
 // tabulon: the split-flap GIF maker.
-#include <QLabel>
+#include <string>
+#include <vector>
 
 #include "maker/command_line.h"
+#include "maker/main_form.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
@@ -10,13 +12,18 @@ int main(int argc, char** argv) {
 
     auto& app = platform::Application();
     app.Initialize(argc, argv);
-    app.Title = "tabulon";
-    QLabel window("tabulon is being built.");
-    window.setWindowTitle("tabulon");
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(400, 120);
-    window.show();
-    const int status = app.Run();
+    app.Title = "Tabulon";
+    app.HelpFile = "Tabulon.hlp";
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    int status = 0;
+    {
+        tabulon::TForm1 form;
+        app.MainForm = &form;
+        app.Guard([&] { form.FormCreate(arguments); });
+        form.show();
+        status = app.Run();
+        app.MainForm = nullptr;
+    }
     app.Finalize();
     return status;
 }

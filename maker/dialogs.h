@@ -1,0 +1,55 @@
+#pragma once
+// The common dialogs the main window uses: open and save a file, pick a
+// colour, pick a font. Execute answers true when the user chose something.
+// Tests (and headless runs) answer them through the hooks instead of a window.
+#include <functional>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+
+class QWidget;
+
+namespace tabulon {
+
+class TOpenDialog {
+public:
+    virtual ~TOpenDialog() = default;
+    std::string DefaultExt;
+    // "Name|pattern|Name|pattern..." as the class library writes filters.
+    std::string Filter;
+    std::string FileName;
+    std::string Title;
+    bool OverwritePrompt = false;
+    bool HideReadOnly = false;
+
+    bool Execute(QWidget* parent = nullptr);
+    virtual bool Saving() const { return false; }
+
+    // When set, Execute asks it instead of showing a dialog.
+    static std::function<bool(TOpenDialog&)> Hook;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    bool Saving() const override { return true; }
+};
+
+class TColorDialog {
+public:
+    platform::TColor Color = platform::clBlack;
+    bool Execute(QWidget* parent = nullptr);
+    static std::function<bool(TColorDialog&)> Hook;
+};
+
+class TFontDialog {
+public:
+    platform::TFont Font;
+    bool Execute(QWidget* parent = nullptr);
+    static std::function<bool(TFontDialog&)> Hook;
+};
+
+// "Text|*.txt|All Files|*.*" as a Qt name filter list.
+std::string QtNameFilters(const std::string& filter);
+
+}  // namespace tabulon

@@ -1,0 +1,64 @@
+#pragma once
+// A main window built for a test, with every dialog answered in code.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maker/dialogs.h"
+#include "maker/main_form.h"
+#include "platform/application.h"
+
+namespace tabulon::testing {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TOpenDialog::Hook = [this](TOpenDialog& d) {
+            dialogs.push_back(d.Filter);
+            if (answers.empty()) return false;
+            d.FileName = answers.front();
+            answers.erase(answers.begin());
+            return !d.FileName.empty();
+        };
+        TColorDialog::Hook = [this](TColorDialog& d) {
+            shownColor = d.Color;
+            if (!colorAnswer) return false;
+            d.Color = *colorAnswer;
+            return true;
+        };
+        TFontDialog::Hook = [this](TFontDialog& d) {
+            shownFont = d.Font;
+            if (!fontAnswer) return false;
+            d.Font = *fontAnswer;
+            return true;
+        };
+        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
+                                                      unsigned) {
+            errors.push_back(text);
+            return int(platform::mrOk);
+        };
+        form = std::make_unique<TForm1>();
+        form->FormCreate({});
+    }
+    void TearDown() override {
+        form.reset();
+        TOpenDialog::Hook = nullptr;
+        TColorDialog::Hook = nullptr;
+        TFontDialog::Hook = nullptr;
+        platform::Application().OnMessageBox = nullptr;
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::vector<std::string> answers;  // file names the open and save dialogs answer, in turn
+    std::vector<std::string> dialogs;  // filters of the file dialogs shown
+    std::optional<platform::TColor> colorAnswer;
+    platform::TColor shownColor = -1;
+    std::optional<platform::TFont> fontAnswer;
+    platform::TFont shownFont;
+    std::vector<std::string> errors;  // texts of the standard error display
+};
+
+}  // namespace tabulon::testing
