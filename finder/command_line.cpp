@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "finder/gif/gif_image.h"
 #include "finder/main_form.h"
 #include "finder/picture_formats.h"
 #include "finder/settings.h"
@@ -25,6 +26,14 @@ constexpr const char* Usage =
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "lumsift: %s\n", message.c_str());
     return status;
+}
+
+// GIF errors the reader goes on from: one line each on standard error, never a dialog.
+// Set after the window is made, which installs its own display.
+void ReportGIFErrors(const std::string& file) {
+    SetGIFErrorHandler([file](const std::exception& e) {
+        std::fprintf(stderr, "lumsift: %s%s%s\n", file.c_str(), file.empty() ? "" : ": ", e.what());
+    });
 }
 
 void PrintRows(TForm1& form) {
@@ -80,6 +89,7 @@ int Find(const std::vector<std::string>& args) {
     }
     auto has = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
     TForm1 form;
+    ReportGIFErrors("");
     // The walk reports to the window; nobody looks at it here.
     form.Dir1->SetDirectory(std::filesystem::absolute(dir).generic_string());
     form.Edit2->setText(QString::fromStdString(mask));
@@ -110,6 +120,7 @@ int Preview(const std::vector<std::string>& args) {
     }
     if (output.empty()) throw std::invalid_argument("--preview needs --output OUT.png");
     TForm1 form;
+    ReportGIFErrors(file);
     form.ShowPreview(file);
     // Light compression: the picture is small and the command should be quick.
     const QImage image = form.Image1->Bitmap().ToImage().convertToFormat(QImage::Format_RGB888);

@@ -14,9 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     platform::Application().Initialize(*argc, *argv, true);
     // Take the Qt application down before the static objects it relies on.
     std::atexit([] { platform::Application().Finalize(); });
-    // Errors of plain text drawing go to the standard error display: keep it quiet.
-    platform::Application().OnMessageBox = [](const std::string&, const std::string&, platform::TMsgDlgType,
-                                              unsigned) { return int(platform::mrOk); };
+    // Errors of plain text drawing go to the reader's handler; dropped here.
+    lumsift::SetGIFErrorHandler([](const std::exception&) {});
     // Keep runs fast: no input may make the frames take more than 4 MiB.
     lumsift::SetFrameMemoryLimit(int64_t(4) << 20);
     return 0;
