@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gif/gif_object.h"
+#include "platform/graphics.h"
 #include "platform/streams.h"
 
 namespace tabulon {
@@ -44,6 +45,28 @@ public:
     void SetCount(int count);
     // Copies the source first, so a table may load from itself; signals Changed when something was loaded.
     void LoadFromRGBTriples(const uint8_t* rgb, int count);
+    // Entries stored blue, green, red, reserved; signals Changed when something was loaded.
+    void LoadFromRGBQuads(const uint8_t* bgrx, int count);
+    // Up to 256 entries of the palette; signals Changed when something was loaded.
+    void LoadFromPaletteHandle(const platform::HPALETTE& palette);
+    // The colour table a device-independent picture carries (up to 256 entries); always signals Changed.
+    void LoadFromDIBSection(const platform::TBitmap& bitmap);
+    // None for an empty table, else a palette of Count entries flagged "no collapse".
+    platform::HPALETTE MakePaletteHandle() const;
+    // Copies capacity, Count, Sorted and the entries, then signals Changed.
+    void Assign(const TGIFColorMap& other);
+
+    // The entry of the colour (red, green, blue compared exactly), or -1: a sorted table is
+    // searched from the first entry, an unsorted one from the last.
+    int IndexOfColor(platform::TColor color) const;
+    // Appends; "Color table overflow" when the table is full. Clears Sorted, signals Changed.
+    int AppendColor(platform::TColor color);
+    int AddUniqueColor(platform::TColor color);
+    // "Invalid color index" outside 0..Count-1; later entries move down. Signals Changed.
+    void RemoveColor(int index);
+    // An index outside the table warns "Invalid color index" and answers entry 0;
+    // "Color table is empty" when there is none.
+    platform::TColor ColorAt(int index);
 
     // Writes the entries padded with zero triples to 2^Depth entries.
     void SaveToStream(platform::TStream& stream) const;
@@ -53,6 +76,9 @@ public:
     virtual void Warn(int severity, const std::string& message) = 0;
     virtual void CountUsage(TColorHistogram& histogram) = 0;
     virtual void RemapIndices(const TColorRemap& map) = 0;
+    // Orders the entries by decreasing use, renumbers the pixels and drops unused entries from
+    // the end; answers false for a table it leaves alone (fewer than 2 entries).
+    virtual bool SortByUse();
     virtual void Changed() = 0;
 
 private:
@@ -69,6 +95,9 @@ public:
     void Warn(int severity, const std::string& message) override;
     void CountUsage(TColorHistogram& histogram) override;
     void RemapIndices(const TColorRemap& map) override;
+    // Also left alone while the image has no frames.
+    bool SortByUse() override;
+    // Releases the image's palette.
     void Changed() override;
 };
 
@@ -79,7 +108,11 @@ public:
     void Warn(int severity, const std::string& message) override;
     void CountUsage(TColorHistogram& histogram) override;
     void RemapIndices(const TColorRemap& map) override;
+    // Releases the frame's palette handle.
     void Changed() override;
 };
+
+// Sorts pairs [l, r] by count, largest first (the table sort's own quicksort).
+void SortUsage(TColorHistogram& pairs, int l, int r);
 
 }  // namespace tabulon

@@ -33,7 +33,8 @@ TGIFExtension::TGIFExtension(TGIFSubImage* frame)
     : TGIFItem(frame != nullptr ? frame->Image : nullptr), Frame(frame) {}
 
 TGIFExtension::~TGIFExtension() {
-    if (Frame != nullptr) Frame->Extensions.Remove(this);
+    // Being destroyed already: the owner the list hands back is released, not freed again.
+    if (Frame != nullptr) Frame->Extensions.Remove(this).release();
 }
 
 void TGIFExtension::SaveToStream(platform::TStream& stream) {
@@ -54,7 +55,7 @@ void TGIFExtension::LoadFromStream(platform::TStream& stream) {
 
 const TGIFExtensionClass TGIFGraphicControlExtension::Class{
     "TGIFGraphicControlExtension", 0xF9,
-    [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFGraphicControlExtension(frame); }, ResolveSelf};
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFGraphicControlExtension>(frame); }, ResolveSelf};
 
 TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* frame) : TGIFExtension(frame) {
     if (frame != nullptr && frame->GraphicControl == nullptr) frame->GraphicControl = this;
@@ -105,7 +106,7 @@ void TGIFGraphicControlExtension::LoadBody(platform::TStream& stream) {
 // ---- plain text ----
 
 const TGIFExtensionClass TGIFTextExtension::Class{
-    "TGIFTextExtension", 0x01, [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFTextExtension(frame); },
+    "TGIFTextExtension", 0x01, [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFTextExtension>(frame); },
     ResolveSelf};
 
 void TGIFTextExtension::SaveBody(platform::TStream& stream) {
@@ -141,7 +142,7 @@ void TGIFTextExtension::LoadBody(platform::TStream& stream) {
 
 const TGIFExtensionClass TGIFCommentExtension::Class{
     "TGIFCommentExtension", 0xFE,
-    [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFCommentExtension(frame); }, ResolveSelf};
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFCommentExtension>(frame); }, ResolveSelf};
 
 void TGIFCommentExtension::SaveBody(platform::TStream& stream) { WriteTextBlocks(stream, Lines); }
 
@@ -175,7 +176,7 @@ const TGIFExtensionClass* ResolveApplication(const TGIFExtensionClass* self, pla
 // which raise the base class's errors for a bad block size.
 const TGIFExtensionClass TGIFApplicationExtension::Class{
     "TGIFApplicationExtension", 0xFF,
-    [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFUnknownAppExtension(frame); }, ResolveApplication};
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); }, ResolveApplication};
 
 std::string TGIFApplicationExtension::IdentifierText() const {
     std::string s(Identifier.begin(), Identifier.end());
@@ -218,7 +219,7 @@ void TGIFApplicationExtension::LoadBody(platform::TStream& stream) {
 // ---- looping block ----
 
 const TGIFExtensionClass TGIFAppExtNSLoop::Class{
-    "TGIFAppExtNSLoop", 0xFF, [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFAppExtNSLoop(frame); },
+    "TGIFAppExtNSLoop", 0xFF, [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFAppExtNSLoop>(frame); },
     ResolveSelf};
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame) {
@@ -268,7 +269,7 @@ void TGIFAppExtNSLoop::ReadData(platform::TStream& stream) {
 
 const TGIFExtensionClass TGIFUnknownAppExtension::Class{
     "TGIFUnknownAppExtension", 0xFF,
-    [](TGIFSubImage* frame) -> TGIFExtension* { return new TGIFUnknownAppExtension(frame); }, ResolveSelf};
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); }, ResolveSelf};
 
 void TGIFUnknownAppExtension::WriteData(platform::TStream& stream) {
     for (const TGIFBlock& block : Blocks) {

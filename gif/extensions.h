@@ -17,7 +17,7 @@ class TGIFExtension;
 struct TGIFExtensionClass {
     const char* Name;
     uint8_t Label;
-    TGIFExtension* (*Create)(TGIFSubImage* frame);
+    std::unique_ptr<TGIFExtension> (*Create)(TGIFSubImage* frame);
     const TGIFExtensionClass* (*ResolveClass)(const TGIFExtensionClass* self, platform::TStream& stream);
 };
 

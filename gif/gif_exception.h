@@ -35,9 +35,20 @@ inline constexpr const char* BitBufferUnderrun = "Decoder bit buffer under-run";
 // Frame rectangle warnings.
 inline constexpr const char* WidthTooSmall = "Image width too small for contained frames";
 inline constexpr const char* HeightTooSmall = "Image height too small for contained frames";
+// Container and colour tables.
+inline constexpr const char* ColorTableOverflow = "Color table overflow";
+inline constexpr const char* ColorTableEmpty = "Color table is empty";
+inline constexpr const char* ObjectNotSupported = "Object type not supported for operation";
+inline constexpr const char* InvalidPixelCoordinates = "Invalid pixel coordinates";
+inline constexpr const char* ImageEmpty = "Image is empty";
+inline constexpr const char* NoColorTable = "No global or local color table defined";
+inline constexpr const char* ClipboardStoreFailed = "Failed to store GIF on clipboard";
 // Progress texts.
 inline constexpr const char* Saving = "Saving...";
 inline constexpr const char* Loading = "Loading...";
+inline constexpr const char* Copying = "Copying...";
+inline constexpr const char* Converting = "Converting...";
+inline constexpr const char* Rendering = "Rendering...";
 }  // namespace gifmsg
 
 }  // namespace tabulon

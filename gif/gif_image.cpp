@@ -1,36 +1,249 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "gif/gif_exception.h"
+#include "gif/gif_painter.h"
+#include "gif/reduce/palettes.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
 
 namespace tabulon {
+
+using platform::HPALETTE;
+using platform::TProgressStage;
 
 int ProgressPercent(int64_t step, int64_t total) {
     if (total <= 0) return 0;
     return static_cast<int>((step * 200 + total) / (total * 2));
 }
 
+TGIFDefaults& GIFDefaults() {
+    static TGIFDefaults defaults;
+    return defaults;
+}
+
 TGIFImage::TGIFImage()
-    : Header(std::make_unique<TGIFHeader>(this)), Frames(std::make_unique<TGIFImageList>(this)) {
+    : Header(std::make_unique<TGIFHeader>(this)),
+      Frames(std::make_unique<TGIFImageList>(this)),
+      PaintOptions(GIFDefaults().PaintOptions),
+      ReductionMethod(GIFDefaults().ReductionMethod),
+      ReductionBits(GIFDefaults().ReductionBits),
+      DitherKind(GIFDefaults().DitherKind),
+      Coder(GIFDefaults().Coder),
+      PainterPriority(GIFDefaults().PainterPriority),
+      SpeedPercent(GIFDefaults().SpeedPercent) {
     Clear();
 }
 
 TGIFImage::~TGIFImage() {
+    try {
+        StopDraw();
+    } catch (...) {
+        // A painter's kept exception has nowhere to go from here.
+    }
+    {
+        auto lock = Painters.LockList();
+        DetachPainters();
+    }
+    painterStore_.clear();
+    FreeBitmap();
     Frames->Clear();
     Frames.reset();
     Header.reset();
 }
 
-void TGIFImage::Draw(platform::TCanvas&, const platform::TRect&) {}
-
 void TGIFImage::Clear() {
+    StopDraw();
+    FreeBitmap();
     Frames->Clear();
     Header->ColorMap.Clear();
     Header->LogicalWidth = 0;
     Header->LogicalHeight = 0;
     Header->PrepareFlags();
+    ReleasePalette();
 }
+
+void TGIFImage::FreeBitmap() { bitmap_.reset(); }
+
+void TGIFImage::ReleasePalette() { paletteHandle_.reset(); }
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+    StopDraw();
+    frame->Image = this;
+    const int index = Frames->Add(std::move(frame));
+    FreeBitmap();
+    NotifyChanged();
+    return index;
+}
+
+int TGIFImage::Add(platform::TGraphic& source) {
+    StopDraw();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->Assign(source);
+    return AddFrame(std::move(frame));
+}
+
+int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame) {
+    if (!frame) throw GIFException(gifmsg::ObjectNotSupported);
+    return AddFrame(std::move(frame));
+}
+
+int TGIFImage::Add(std::unique_ptr<TGIFObject> source) {
+    auto* frame = dynamic_cast<TGIFSubImage*>(source.get());
+    if (frame == nullptr) throw GIFException(gifmsg::ObjectNotSupported);
+    source.release();
+    return AddFrame(std::unique_ptr<TGIFSubImage>(frame));
+}
+
+void TGIFImage::SetWidth(int value) {
+    for (int i = 0; i < Frames->Count(); ++i) {
+        const TGIFSubImage& f = *(*Frames)[i];
+        if (value < f.Left() + f.Width()) throw GIFException(gifmsg::WidthTooSmall);
+    }
+    if (value == Header->LogicalWidth) return;
+    StopDraw();
+    Header->LogicalWidth = static_cast<uint16_t>(value);
+    FreeBitmap();
+    NotifyChanged();
+}
+
+void TGIFImage::SetHeight(int value) {
+    for (int i = 0; i < Frames->Count(); ++i) {
+        const TGIFSubImage& f = *(*Frames)[i];
+        if (value < f.Top() + f.Height()) throw GIFException(gifmsg::HeightTooSmall);
+    }
+    if (value == Header->LogicalHeight) return;
+    StopDraw();
+    Header->LogicalHeight = static_cast<uint16_t>(value);
+    FreeBitmap();
+    NotifyChanged();
+}
+
+// ---- palette ----
+
+bool TGIFImage::DoDither() const {
+    return (PaintOptions & poDither) != 0 && ((PaintOptions & poDitherOnPaletteDisplay) == 0 || GIFPaletteDisplay());
+}
+
+HPALETTE TGIFImage::Palette() const {
+    if (paletteGuard_) throw GIFException(gifmsg::NoColorTable);
+    paletteGuard_ = true;
+    struct Release {
+        bool& guard;
+        ~Release() { guard = false; }
+    } release{paletteGuard_};
+    if (bitmap_) {
+        if (HPALETTE p = bitmap_->Palette()) return p;
+    }
+    if (paletteHandle_) return paletteHandle_;
+    if (DoDither()) {
+        paletteHandle_ = MakeWebPalette();
+        return paletteHandle_;
+    }
+    if (Header->ColorMap.Count() > 0) {
+        paletteHandle_ = Header->ColorMap.MakePaletteHandle();
+        return paletteHandle_;
+    }
+    if (Frames->Count() > 0) return (*Frames)[0]->Palette();
+    return nullptr;
+}
+
+void TGIFImage::SetPalette(const HPALETTE& palette) {
+    if (palette != paletteHandle_) paletteHandle_ = palette;
+    if (bitmap_ && bitmap_->Palette() != palette) {
+        FreeBitmap();
+        PaletteModified = true;
+        NotifyChanged();
+    }
+}
+
+// ---- copying ----
+
+void TGIFImage::Assign(const platform::TGraphic* source) {
+    if (source == this) return;
+    if (source == nullptr) {
+        Clear();
+        return;
+    }
+    if (const auto* other = dynamic_cast<const TGIFImage*>(source)) {
+        Clear();
+        OnProgress = other->OnProgress;
+        OnGIFWarning = other->OnGIFWarning;
+        bool done = false;
+        struct Finish {
+            TGIFImage& image;
+            bool& done;
+            ~Finish() {
+                image.NotifyProgress(&image, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
+                image.OnProgress = nullptr;
+                image.OnGIFWarning = nullptr;
+            }
+        } finish{*this, done};
+        NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Copying);
+        Header->ColorMap.Assign(other->Header->ColorMap);
+        Header->LogicalWidth = other->Header->LogicalWidth;
+        Header->LogicalHeight = other->Header->LogicalHeight;
+        Header->ScreenFlags = other->Header->ScreenFlags;
+        Header->BackgroundIndex = other->Header->BackgroundIndex;
+        Header->AspectRatio = other->Header->AspectRatio;
+        PainterPriority = other->PainterPriority;
+        BackdropColor = other->BackdropColor;
+        PaintOptions = other->PaintOptions;
+        ReductionMethod = other->ReductionMethod;
+        DitherKind = other->DitherKind;
+        const int total = other->Frames->Count();
+        for (int i = 0; i < total; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(static_cast<const TGIFSubImage*>((*other->Frames)[i]));
+            Add(std::move(frame));
+            NotifyProgress(this, TProgressStage::psRunning, ProgressPercent(i + 1, total), gifmsg::Copying);
+        }
+        done = true;
+        return;
+    }
+    Clear();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    try {
+        frame->Assign(const_cast<platform::TGraphic&>(*source));
+    } catch (const platform::EConvertError&) {
+        throw platform::EConvertError(
+            platform::Format(platform::texts::AssignError, typeid(*source).name(), "TGIFImage"));
+    }
+    Add(std::move(frame));
+}
+
+platform::TBitmap* TGIFImage::Bitmap() {
+    if (Empty()) return nullptr;
+    if (bitmap_) return bitmap_.get();
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    TGIFSubImage& first = *(*Frames)[0];
+    if (first.Width() == Width() && first.Height() == Height()) {
+        if (platform::TBitmap* b = first.BuildBitmap()) bitmap->Assign(*b);
+    } else {
+        bitmap->SetPalette(Palette());
+        bitmap->SetSize(Width(), Height());
+        first.DrawFrame(bitmap->Canvas(), platform::Rect(0, 0, Width(), Height()), false, false);
+    }
+    bitmap->OnChange = [this](platform::TGraphic&) { NotifyChanged(); };
+    bitmap_ = std::move(bitmap);
+    return bitmap_.get();
+}
+
+void TGIFImage::AssignTo(platform::TGraphic& target) {
+    auto* bitmap = dynamic_cast<platform::TBitmap*>(&target);
+    if (bitmap == nullptr)
+        throw platform::EConvertError(
+            platform::Format(platform::texts::AssignError, "TGIFImage", typeid(target).name()));
+    if (platform::TBitmap* b = Bitmap())
+        bitmap->Assign(*b);
+    else
+        bitmap->Assign(platform::TBitmap());
+}
+
+// ---- versions, warnings, progress ----
 
 int TGIFImage::RequiredVersion() const {
     int version = gvNone;
@@ -51,12 +264,18 @@ void TGIFImage::Warning(TGIFObject* sender, int severity, const std::string& mes
     if (OnGIFWarning) OnGIFWarning(sender, severity, message);
 }
 
-void TGIFImage::NotifyProgress(TGIFObject*, platform::TProgressStage stage, int percent, const std::string& message) {
+void TGIFImage::NotifyProgress(TGIFObject*, TProgressStage stage, int percent, const std::string& message) {
     Progress(stage, percent, false, platform::TRect{}, message);
 }
 
+void TGIFImage::NotifyProgress(TGIFObject*, TProgressStage stage, int percent, bool redraw,
+                               const std::string& message) {
+    Progress(stage, percent, redraw, platform::TRect{}, message);
+}
+
+void TGIFImage::NotifyChanged(TGIFObject*) { Changed(); }
+
 void TGIFImage::SaveToStream(platform::TStream& stream) {
-    using platform::TProgressStage;
     NotifyProgress(nullptr, TProgressStage::psStarting, 0, gifmsg::Saving);
     try {
         Header->SaveToStream(stream);

@@ -1,18 +1,79 @@
 #pragma once
-// The GIF container: header, frames, coder choice, warnings and progress.
+// The GIF container: header, frames, settings, caches, painters, warnings and progress.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "gif/gif_items.h"
+#include "platform/clipboard.h"
 #include "platform/graphics.h"
+
+namespace platform {
+class TPicture;
+}
 
 namespace tabulon {
 
 enum : uint8_t { gcLZW = 0, gcRLE = 1 };
 
+// PaintOptions bits.
+enum : uint16_t {
+    poThreaded = 1 << 0,           // the animation runs in its own thread
+    poTransparent = 1 << 1,        // frames are drawn through their masks
+    poAnimate = 1 << 2,            // images of more than one frame are animated
+    poLoop = 1 << 3,               // the animation starts again after the last frame
+    poLoopForever = 1 << 4,        // with poThreaded: whatever the loop count
+    poKeepHandle = 1 << 5,         // the painter takes the target's handle once
+    poDirectDraw = 1 << 6,         // the painter draws on the target instead of into Bitmap
+    poPrepareBackground = 1 << 7,  // background restoration even when no frame asks for it
+    poTile = 1 << 8,               // tiled over the target instead of stretched
+    poDither = 1 << 9,             // frames dithered to the 216-colour palette as bitmaps
+    poDitherOnPaletteDisplay = 1 << 10,  // with poDither: only on displays of 8 bits or fewer
+};
+
+class TGIFPainter;
 using TGIFWarning = std::function<void(TGIFObject* sender, int severity, const std::string& message)>;
+using TGIFPainterEvent = std::function<void(TGIFPainter* sender)>;
+
+// The unit-wide defaults every new image starts with.
+struct TGIFDefaults {
+    uint16_t PaintOptions = 0x060F;
+    uint8_t ReductionMethod = 6;
+    int ReductionBits = 8;
+    uint8_t DitherKind = 0;
+    uint8_t Coder = gcLZW;
+    uint8_t PainterPriority = 3;
+    int SpeedPercent = 100;
+};
+TGIFDefaults& GIFDefaults();
+
+// Whether the display is palette-based, as found when the unit was set up.
+bool GIFPaletteDisplay();
+// Registers "GIF" ("GIF Image") with the picture loader and the "GIF Image" clipboard format;
+// the display check is made here. Unregister drops both and the reader's lookup tables.
+void RegisterGIFImage();
+void UnregisterGIFImage();
+platform::TClipboardFormat CF_GIF();
+
+// The painters drawing an image, behind one lock.
+class TGIFPainterList {
+public:
+    std::recursive_mutex& Mutex() { return mutex_; }
+    std::unique_lock<std::recursive_mutex> LockList() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+    // The listed painters; only under the lock.
+    std::vector<TGIFPainter*>& Items() { return items_; }
+    int Count() {
+        auto lock = LockList();
+        return static_cast<int>(items_.size());
+    }
+
+private:
+    std::recursive_mutex mutex_;
+    std::vector<TGIFPainter*> items_;
+};
 
 class TGIFImage : public platform::TGraphic, public TGIFObject {
 public:
@@ -21,20 +82,79 @@ public:
 
     std::unique_ptr<TGIFHeader> Header;
     std::unique_ptr<TGIFImageList> Frames;
-    uint8_t Coder = gcLZW;  // 0 LZW, 1 RLE
+
+    uint16_t PaintOptions;
+    uint8_t ReductionMethod;
+    int ReductionBits;
+    uint8_t DitherKind;
+    uint8_t Coder;  // 0 LZW, 1 RLE
+    uint8_t PainterPriority;
+    int SpeedPercent;
+    platform::TColor BackdropColor = platform::clNone;
     TGIFWarning OnGIFWarning;
+    // Painter notifications, copied into each painter as it starts.
+    TGIFPainterEvent OnStartPaint, OnLoop, OnPaint, OnAfterPaint, OnEndPaint;
+    // Set when a new palette was given while a cached bitmap had another one.
+    bool PaletteModified = false;
+
+    TGIFPainterList Painters;
+    // The painter started by the last Draw; read and changed under the painter-list lock.
+    TGIFPainter* CurrentPainter = nullptr;
 
     int Width() const override { return Header->LogicalWidth; }
     int Height() const override { return Header->LogicalHeight; }
+    // "Image width/height too small for contained frames" below a frame's extent.
+    void SetWidth(int value);
+    void SetHeight(int value);
     bool Empty() const override { return Frames->Count() == 0; }
-    // Drawing comes with the painter; nothing is drawn yet.
+    bool Equals(const platform::TGraphic* other) const { return other == this; }
+
+    // Draws frame 0, or starts a painter for an animation.
     void Draw(platform::TCanvas& canvas, const platform::TRect& rect) override;
     void SaveToStream(platform::TStream& stream) override;
     void LoadFromStream(platform::TStream& stream) override;
 
-    // Drops frames and the global table, sets the logical size to 0 x 0 and recomputes the header
-    // flags; BackgroundIndex and AspectRatio are kept.
+    // Stops the painters, drops the cached bitmap, frames and the global table, sets the
+    // logical size to 0 x 0 and recomputes the header flags; BackgroundIndex and AspectRatio
+    // are kept; releases the palette.
     void Clear();
+    // A graphic becomes a new frame through the frame's Assign (the frame is freed when that
+    // raises); answers the new frame's index.
+    int Add(platform::TGraphic& source);
+    // A frame is taken over as it is; any other object raises "Object type not supported for operation".
+    int Add(std::unique_ptr<TGIFObject> source);
+    int Add(std::unique_ptr<TGIFSubImage> frame);
+
+    // The palette of the cached bitmap, the cached handle, the web palette when dithering, the
+    // global table's palette, or frame 0's; "No global or local color table defined" when
+    // frame 0 asks back.
+    platform::HPALETTE Palette() const override;
+    void SetPalette(const platform::HPALETTE& palette);
+    // Dithering to the web palette is in force for bitmaps made from frames.
+    bool DoDither() const;
+
+    // Copies another image (not ReductionBits, Coder or SpeedPercent), clears for none, or
+    // converts any other graphic into one frame.
+    void Assign(const platform::TGraphic* source);
+    // A bitmap target gets a copy of the composed picture of frame 0.
+    void AssignTo(platform::TGraphic& target);
+    // The composed picture of frame 0 at the logical size (cached); none when empty.
+    platform::TBitmap* Bitmap();
+
+    void LoadFromClipboardFormat(platform::TClipboardFormat format, const std::vector<uint8_t>* data,
+                                 const platform::HPALETTE& palette);
+    // Fills in the bitmap format and the composed picture, and puts the GIF stream on the
+    // clipboard under its own format.
+    void SaveToClipboardFormat(platform::TClipboardFormat& format, platform::TBitmap& data,
+                               platform::HPALETTE& palette);
+
+    // Stops every painter of the image and waits for them, handing out their pending
+    // main-thread calls meanwhile.
+    void StopDraw();
+    // StopDraw, then the painter-list lock held until the answer is released: no painter
+    // starts while the caller changes the frames.
+    std::unique_lock<std::recursive_mutex> StopAndLockPainters();
+
     // The highest version the frames need, stopping at the first that needs 89a; 0 without frames.
     int RequiredVersion() const;
     // The largest Depth of the global and all local tables.
@@ -43,10 +163,34 @@ public:
     // Passes an item's warning to OnGIFWarning when one is set.
     void Warning(TGIFObject* sender, int severity, const std::string& message);
     void NotifyProgress(TGIFObject* sender, platform::TProgressStage stage, int percent, const std::string& message);
-    void NotifyChanged() { Changed(); }
+    void NotifyProgress(TGIFObject* sender, platform::TProgressStage stage, int percent, bool redraw,
+                        const std::string& message);
+    // Signals a change of the image (sender: the image or one of its items).
+    void NotifyChanged(TGIFObject* sender = nullptr);
+    // Drops the cached composed bitmap.
+    void FreeBitmap();
+    // Drops the cached palette handle.
+    void ReleasePalette();
 
     // Pixels allocated by the load in progress (checked against TGIFSubImage::MaxLoadPixels).
     int64_t LoadedPixels = 0;
+
+private:
+    friend class TGIFPainter;
+    int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+    // Cuts the listed painters loose from the image (under the painter-list lock).
+    void DetachPainters();
+    // Frees the painters that have ended; raises the first exception one of them kept.
+    void ReapPainters();
+    void DrawStill(platform::TCanvas& canvas, const platform::TRect& rect);
+    void DrawBitmap(platform::TCanvas& canvas, const platform::TRect& rect);
+
+    // Painters own themselves while they run; the image frees them once they have ended.
+    std::vector<std::unique_ptr<TGIFPainter>> painterStore_;
+    mutable platform::HPALETTE paletteHandle_;
+    std::unique_ptr<platform::TBitmap> bitmap_;
+    mutable bool paletteGuard_ = false;
+    bool drawGuard_ = false;
 };
 
 // step x 100 / total rounded to the nearest integer.

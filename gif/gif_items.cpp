@@ -32,37 +32,39 @@ void TGIFList::Warn(int severity, const std::string& message) {
 }
 
 void TGIFList::SaveToStream(platform::TStream& stream) {
-    for (TGIFItem* item : Items) item->SaveToStream(stream);
+    for (auto& item : Items) item->SaveToStream(stream);
 }
 
-int TGIFList::Add(TGIFItem* item) {
-    Items.push_back(item);
+int TGIFList::Add(std::unique_ptr<TGIFItem> item) {
+    Items.push_back(std::move(item));
     return Count() - 1;
 }
 
 void TGIFList::Delete(int index) {
-    TGIFItem* item = Items.at(static_cast<size_t>(index));
+    // Unlinked first, so the item's own unlinking finds nothing.
+    std::unique_ptr<TGIFItem> item = std::move(Items.at(static_cast<size_t>(index)));
     Items.erase(Items.begin() + index);
-    delete item;
 }
 
 void TGIFList::Clear() {
-    std::vector<TGIFItem*> items;
+    std::vector<std::unique_ptr<TGIFItem>> items;
     items.swap(Items);
-    for (TGIFItem* item : items) delete item;
+    for (auto& item : items) item.reset();
 }
 
-void TGIFList::Remove(TGIFItem* item) {
+std::unique_ptr<TGIFItem> TGIFList::Remove(TGIFItem* item) {
     for (size_t i = Items.size(); i-- > 0;) {
-        if (Items[i] == item) {
+        if (Items[i].get() == item) {
+            std::unique_ptr<TGIFItem> owner = std::move(Items[i]);
             Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
+            return owner;
         }
     }
+    return nullptr;
 }
 
 TGIFSubImage* TGIFImageList::operator[](int i) const {
-    return static_cast<TGIFSubImage*>(Items[static_cast<size_t>(i)]);
+    return static_cast<TGIFSubImage*>(Items[static_cast<size_t>(i)].get());
 }
 
 void TGIFImageList::SaveToStream(platform::TStream& stream) {
@@ -76,12 +78,12 @@ void TGIFImageList::SaveToStream(platform::TStream& stream) {
 }
 
 TGIFExtension* TGIFExtensionList::operator[](int i) const {
-    return static_cast<TGIFExtension*>(Items[static_cast<size_t>(i)]);
+    return static_cast<TGIFExtension*>(Items[static_cast<size_t>(i)].get());
 }
 
 // ---- header ----
 
-const TGIFItemClass TGIFHeader::Class{"TGIFHeader", [](TGIFImage* image) -> TGIFItem* { return new TGIFHeader(image); }};
+const TGIFItemClass TGIFHeader::Class{"TGIFHeader", [](TGIFImage* image) -> std::unique_ptr<TGIFItem> { return std::make_unique<TGIFHeader>(image); }};
 
 TGIFHeader::TGIFHeader(TGIFImage* image) : TGIFItem(image), ColorMap(this) {}
 
@@ -123,13 +125,14 @@ void TGIFHeader::SaveToStream(platform::TStream& stream) {
 // ---- frame ----
 
 const TGIFItemClass TGIFSubImage::Class{"TGIFSubImage",
-                                        [](TGIFImage* image) -> TGIFItem* { return new TGIFSubImage(image); }};
+                                        [](TGIFImage* image) -> std::unique_ptr<TGIFItem> { return std::make_unique<TGIFSubImage>(image); }};
 
 TGIFSubImage::TGIFSubImage(TGIFImage* image) : TGIFItem(image), ColorMap(this), Extensions(image) {}
 
 TGIFSubImage::~TGIFSubImage() {
     Extensions.Clear();
-    if (Image != nullptr) Image->Frames->Remove(this);
+    // Being destroyed already: the owner the list hands back is released, not freed again.
+    if (Image != nullptr) Image->Frames->Remove(this).release();
 }
 
 void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
@@ -139,6 +142,7 @@ void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
     width_ = static_cast<uint16_t>(width);
     height_ = static_cast<uint16_t>(height);
     if (sizeChanged) {
+        FreeBitmap();
         Pixels.clear();
         Pixels.shrink_to_fit();
         Pixels.assign(static_cast<size_t>(width_) * height_, 0);
@@ -176,6 +180,7 @@ void TGIFSubImage::Clear() {
     height_ = 0;
     Transparent = false;
     GraphicControl = nullptr;
+    FreeBitmap();
 }
 
 TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
@@ -221,7 +226,7 @@ void TGIFSubImage::SaveToStream(platform::TStream& stream) {
 // ---- trailer ----
 
 const TGIFItemClass TGIFTrailer::Class{"TGIFTrailer",
-                                       [](TGIFImage* image) -> TGIFItem* { return new TGIFTrailer(image); }};
+                                       [](TGIFImage* image) -> std::unique_ptr<TGIFItem> { return std::make_unique<TGIFTrailer>(image); }};
 
 void TGIFTrailer::SaveToStream(platform::TStream& stream) { stream.WriteByte(0x3B); }
 

@@ -7,7 +7,13 @@
 
 #include "gif/color_map.h"
 #include "gif/gif_object.h"
+#include "platform/graphics.h"
 #include "platform/streams.h"
+
+namespace platform {
+class TCanvas;
+class TPicture;
+}
 
 namespace tabulon {
 
@@ -15,6 +21,7 @@ class TGIFImage;
 class TGIFItem;
 class TGIFSubImage;
 class TGIFExtension;
+class TGIFGraphicControlExtension;
 
 // Version codes: what an item needs to be written.
 enum : int { gvNone = 0, gv87a = 1, gv89a = 2 };
@@ -22,7 +29,7 @@ enum : int { gvNone = 0, gv87a = 1, gv89a = 2 };
 // A class reference for items: creates an instance for an image.
 struct TGIFItemClass {
     const char* Name;
-    TGIFItem* (*Create)(TGIFImage* image);
+    std::unique_ptr<TGIFItem> (*Create)(TGIFImage* image);
 };
 
 class TGIFItem : public TGIFObject {
@@ -47,20 +54,25 @@ public:
     ~TGIFList() override { Clear(); }
 
     TGIFImage* Image;
-    std::vector<TGIFItem*> Items;
+    std::vector<std::unique_ptr<TGIFItem>> Items;
 
     virtual void Warn(int severity, const std::string& message);
     virtual void SaveToStream(platform::TStream& stream);
     virtual void LoadFromStream(platform::TStream& stream, TGIFObject* parent) = 0;
 
     int Count() const { return static_cast<int>(Items.size()); }
-    int Add(TGIFItem* item);
+    // Appends and takes ownership; answers the index.
+    int Add(std::unique_ptr<TGIFItem> item);
+    // Adopts an item made with new.
+    int Add(TGIFItem* item) { return Add(std::unique_ptr<TGIFItem>(item)); }
+    TGIFItem* Item(int index) const { return Items.at(static_cast<size_t>(index)).get(); }
     // Unlinks and frees.
     void Delete(int index);
     // Frees every item, first to last.
     void Clear();
-    // Unlinks without freeing.
-    void Remove(TGIFItem* item);
+    // Unlinks without freeing (an item being destroyed calls it); answers the owner, empty
+    // when the item was not listed.
+    [[nodiscard]] std::unique_ptr<TGIFItem> Remove(TGIFItem* item);
 };
 
 class TGIFImageList : public TGIFList {
@@ -111,7 +123,7 @@ public:
     // Width x Height colour indices, rows top to bottom; empty when the frame has none.
     std::vector<uint8_t> Pixels;
     // The first graphic control extension created for this frame (lives in Extensions).
-    TGIFExtension* GraphicControl = nullptr;
+    TGIFGraphicControlExtension* GraphicControl = nullptr;
     bool Transparent = false;
 
     int Left() const { return left_; }
@@ -124,11 +136,44 @@ public:
     bool Interlaced() const { return (DescriptorFlags & 0x40) != 0; }
     void SetInterlaced(bool value);
 
-    // Drops extensions, local table, pixels, size and transparency.
+    // Drops extensions, local table, pixels, size, transparency, bitmap and mask.
     void Clear();
     bool Empty() const { return Pixels.empty() || width_ == 0 || height_ == 0; }
     // The local table when it has entries, else the global one when it has, else the local one.
     TGIFColorMap& EffectiveColorMap();
+
+    // The index at (x, y); "Invalid pixel coordinates" outside the frame.
+    uint8_t PixelAt(int x, int y);
+    // Row y of the pixels (made when absent); "Invalid pixel coordinates", "Image is empty".
+    uint8_t* RowPointer(int y);
+
+    // Cached picture of the frame (made on demand; none for an empty frame) and its mask
+    // (1 bits where the pixel is transparent).
+    std::unique_ptr<platform::TBitmap> Bitmap;
+    std::unique_ptr<platform::TBitmap> Mask;
+    bool MaskPending = true;
+    platform::HPALETTE PaletteHandle;
+    platform::TBitmap* BuildBitmap();
+    // Drops the cached bitmap and mask; the mask is pending again.
+    void FreeBitmap();
+    // A bitmap target gets the frame's bitmap.
+    void AssignTo(platform::TGraphic& target);
+    // Draws the frame's area of the logical screen scaled into rect (or tiled), through its
+    // mask when transparent drawing is asked for.
+    void DrawFrame(platform::TCanvas& canvas, const platform::TRect& rect, bool tile, bool transparent);
+    // The frame's rectangle of the logical screen scaled into rect.
+    platform::TRect TargetRect(const platform::TRect& rect) const;
+    platform::HPALETTE Palette();
+    void SetPalette(const platform::HPALETTE& palette);
+    // Dithering for bitmaps is in force (the image's options).
+    bool DoDither() const;
+
+    // Replaces the content by the picture: none clears, the frame itself does nothing.
+    void Assign(const TGIFSubImage* source);
+    void Assign(platform::TGraphic& source);
+    void Assign(platform::TPicture& source);
+    // Pixels where the mask is not black become transparent through a new colour.
+    void ImportMask(platform::TBitmap& mask);
 
     int RequiredVersion() const override;
     // Recomputes DescriptorFlags from the local table.
@@ -144,6 +189,10 @@ public:
 private:
     friend class TGIFImageList;
     void AllocatePixels(uint8_t fill);
+    std::unique_ptr<platform::TBitmap> MakeBitmap();
+    std::unique_ptr<platform::TBitmap> MakeDitheredBitmap();
+    void AssignBitmap(platform::TBitmap& source);
+    void ImportRows(platform::TBitmap& bitmap, platform::TPixelFormat format);
     uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 

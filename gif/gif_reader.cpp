@@ -116,14 +116,9 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFObject* parent) {
             Warn(1, gifmsg::UnknownBlockType);
             return;
         }
-        TGIFItem* frame = TGIFSubImage::Class.Create(image);
-        try {
-            frame->LoadFromStream(stream);
-        } catch (...) {
-            delete frame;
-            throw;
-        }
-        Add(frame);
+        std::unique_ptr<TGIFItem> frame = TGIFSubImage::Class.Create(image);
+        frame->LoadFromStream(stream);
+        Add(std::move(frame));
         if (image != nullptr)
             image->NotifyProgress(this, platform::TProgressStage::psRunning,
                                   ProgressPercent(stream.Position(), stream.Size()), gifmsg::Loading);
@@ -164,14 +159,9 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFObject* parent) {
         stream.SetPosition(here);
         if (cls == nullptr) throw GIFException(gifmsg::UnknownExtension);
         StepBack(stream);
-        TGIFExtension* extension = cls->Create(frame);
-        try {
-            extension->LoadFromStream(stream);
-        } catch (...) {
-            delete extension;
-            throw;
-        }
-        Add(extension);
+        std::unique_ptr<TGIFExtension> extension = cls->Create(frame);
+        extension->LoadFromStream(stream);
+        Add(std::move(extension));
         if (!ReadByteOrEnd(stream, b)) return;
     }
     StepBack(stream);
@@ -389,7 +379,7 @@ private:
 void TGIFSubImage::Decode(TStream& stream) {
     uint8_t fill = 0;
     if (Transparent && GraphicControl != nullptr)
-        fill = static_cast<TGIFGraphicControlExtension*>(GraphicControl)->TransparentIndex;
+        fill = GraphicControl->TransparentIndex;
     AllocatePixels(fill);
     uint8_t minCodeSize;
     if (!ReadByteOrEnd(stream, minCodeSize)) return;

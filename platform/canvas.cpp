@@ -243,4 +243,29 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
     dst.NotifyChanged();
 }
 
+void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TBitmap& mask) {
+    const int dw = dest.Width(), dh = dest.Height();
+    if (dw <= 0 || dh <= 0 || dst.Empty() || src.Empty()) return;
+    TBitmap picture(dw, dh, TPixelFormat::pf32bit), holes(dw, dh, TPixelFormat::pf32bit);
+    StretchBlt(picture, Rect(0, 0, dw, dh), src, Rect(0, 0, src.Width(), src.Height()), cmSrcCopy, false);
+    StretchBlt(holes, Rect(0, 0, dw, dh), mask, Rect(0, 0, mask.Width(), mask.Height()), cmSrcCopy, false);
+    const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, dst.Width() - dest.Left);
+    const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, dst.Height() - dest.Top);
+    if (x0 >= x1 || y0 >= y1) return;
+    dst.NotifyChanging();
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = picture.ScanLine(y);
+        const uint8_t* h = holes.ScanLine(y);
+        if (dst.BitsPerPixel() == 32) {
+            uint8_t* out = dst.ScanLine(dest.Top + y) + 4 * dest.Left;
+            for (int x = x0; x < x1; ++x)
+                if (h[4 * x] == 0) std::memcpy(out + 4 * x, p + 4 * x, 4);
+        } else {
+            for (int x = x0; x < x1; ++x)
+                if (h[4 * x] == 0) dst.SetPixel(dest.Left + x, dest.Top + y, RGB(p[4 * x + 2], p[4 * x + 1], p[4 * x]));
+        }
+    }
+    dst.NotifyChanged();
+}
+
 }  // namespace platform

@@ -85,10 +85,10 @@ public:
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect);
     void Draw(int x, int y, TGraphic& graphic);
     void StretchDraw(const TRect& dest, TGraphic& graphic);
-
-private:
     // Runs f with a QPainter on the target's pixels.
     void Paint(const std::function<void(QPainter&)>& f);
+
+private:
     TBitmap& target_;
 };
 
@@ -105,5 +105,8 @@ void StretchSourceSpan(int i, int n, int m, int& first, int& last);
 void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& srcRect, TCopyMode rop,
                 bool andCombine = true);
 
+// Stretches src onto dst's rectangle, leaving the target pixels where the 1-bit mask
+// (stretched likewise) is set.
+void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TBitmap& mask);
 
 }  // namespace platform

@@ -23,5 +23,8 @@ std::string Substitute(const char* pattern, const std::string& text) {
 
 std::string Format(const char* pattern, const std::string& arg) { return Substitute(pattern, arg); }
 std::string Format(const char* pattern, long long arg) { return Substitute(pattern, std::to_string(arg)); }
+std::string Format(const char* pattern, const std::string& first, const std::string& second) {
+    return Substitute(Substitute(pattern, first).c_str(), second);
+}
 
 }  // namespace platform

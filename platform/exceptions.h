@@ -23,6 +23,8 @@ class EInvalidGraphicOperation : public Exception { using Exception::Exception; 
 class EOutOfResources : public Exception { using Exception::Exception; };
 class EOutOfMemory : public Exception { using Exception::Exception; };
 class EListError : public Exception { using Exception::Exception; };
+// The silent abort: stops an operation without an error display.
+class EAbort : public Exception { using Exception::Exception; };
 
 // Input/output error with the operating system's code.
 class EInOutError : public Exception {
@@ -47,10 +49,13 @@ inline constexpr const char* InvalidGraphic = "Invalid graphic format";
 inline constexpr const char* InvalidImage = "Invalid image";
 inline constexpr const char* OutOfResources = "Out of system resources";
 inline constexpr const char* OutOfMemory = "Out of memory";
+inline constexpr const char* AssignError = "Cannot assign a %s to a %s";
+inline constexpr const char* UnsupportedClipboardFormat = "Unsupported clipboard format";
 }
 
 // printf-style formatting of one of the texts above.
 std::string Format(const char* pattern, const std::string& arg);
 std::string Format(const char* pattern, long long arg);
+std::string Format(const char* pattern, const std::string& first, const std::string& second);
 
 }  // namespace platform

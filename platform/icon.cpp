@@ -281,6 +281,17 @@ QImage TIcon::ToImage() const {
     return image;
 }
 
+TBitmap TIcon::AndMask() const {
+    TBitmap mask(width_, height_, TPixelFormat::pf1bit);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = mask.ScanLine(y);
+        const uint8_t* alpha = alpha_.data() + size_t(y) * size_t(width_);
+        for (int x = 0; x < width_; ++x)
+            if (alpha[x] == 0) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return mask;
+}
+
 void RegisterIconFormat() {
     RegisterFileFormat("ico", "Icon", [] { return std::unique_ptr<TGraphic>(new TIcon()); });
 }

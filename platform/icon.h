@@ -33,6 +33,8 @@ public:
     int BitCount() const { return bitCount_; }
     // The entry as a straight-alpha ARGB picture (masked pixels transparent).
     QImage ToImage() const;
+    // The AND mask: a 1-bit picture, white where the icon leaves the background.
+    TBitmap AndMask() const;
 
     // Of entries w x h with bits per pixel, the index of the one shown: the
     // closest to 32 x 32, then the most colours, then the larger, then the first.

@@ -6,6 +6,8 @@
 #include "platform/exceptions.h"
 #include "platform/icon.h"
 #include "platform/jpeg_image.h"
+#include "platform/png_image.h"
+#include "platform/svg_image.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -17,6 +19,8 @@ std::vector<TFileFormat>& Registry() {
         {"ico", "Icon", [] { return std::unique_ptr<TGraphic>(new TIcon()); }},
         {"jpg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
         {"jpeg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
+        {"png", "Portable Network Graphics", [] { return std::unique_ptr<TGraphic>(new TPNGImage()); }},
+        {"svg", "Scalable Vector Graphics", [] { return std::unique_ptr<TGraphic>(new TSvgImage()); }},
     };
     return formats;
 }
@@ -58,6 +62,35 @@ void TPicture::LoadFromFile(const std::string& fileName) {
         }
     }
     throw EInvalidGraphic(Format(texts::UnknownExtension, ext));
+}
+
+namespace {
+std::vector<std::pair<TClipboardFormat, TGraphicFactory>>& ClipboardClasses() {
+    static std::vector<std::pair<TClipboardFormat, TGraphicFactory>> classes;
+    return classes;
+}
+}  // namespace
+
+void TPicture::RegisterClipboardFormat(TClipboardFormat format, TGraphicFactory factory) {
+    UnregisterClipboardFormat(format);
+    ClipboardClasses().emplace_back(format, std::move(factory));
+}
+
+void TPicture::UnregisterClipboardFormat(TClipboardFormat format) {
+    auto& c = ClipboardClasses();
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& e) { return e.first == format; }), c.end());
+}
+
+bool TPicture::SupportsClipboardFormat(TClipboardFormat format) {
+    for (const auto& e : ClipboardClasses())
+        if (e.first == format) return true;
+    return false;
+}
+
+std::unique_ptr<TGraphic> TPicture::CreateForClipboardFormat(TClipboardFormat format) {
+    for (const auto& e : ClipboardClasses())
+        if (e.first == format) return e.second();
+    return nullptr;
 }
 
 void TPicture::SaveToFile(const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -37,6 +38,13 @@ public:
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     void Clear() { graphic_.reset(); }
+
+    // Graphic classes that read a clipboard format.
+    static void RegisterClipboardFormat(TClipboardFormat format, TGraphicFactory factory);
+    static void UnregisterClipboardFormat(TClipboardFormat format);
+    static bool SupportsClipboardFormat(TClipboardFormat format);
+    // A new graphic of the class registered for the format (none when there is none).
+    static std::unique_ptr<TGraphic> CreateForClipboardFormat(TClipboardFormat format);
 
 private:
     std::unique_ptr<TGraphic> graphic_;

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev libjpeg-turbo-progs
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle
   clang libclang-rt-14-dev

@@ -1,5 +1,6 @@
 #pragma once
 // Colour lookups: a colour to the index of a palette entry.
+#include <array>
 #include <cstdint>
 
 #include "platform/graphics.h"
@@ -24,6 +25,39 @@ public:
 class TNetscapeColorLookup : public TColorLookup {
 public:
     explicit TNetscapeColorLookup(const platform::HPALETTE& palette = nullptr);
+    uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                      uint8_t& b) override;
+};
+
+// Nearest colour of any palette (sum of absolute differences, lowest index on ties), cached
+// by a 15-bit key of the colour's top five bits per channel: the first colour that misses a
+// key decides the answer for every later colour with that key.
+class TFastColorLookup : public TColorLookup {
+public:
+    explicit TFastColorLookup(const platform::HPALETTE& palette);
+    uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                      uint8_t& b) override;
+
+    static int Key(uint8_t red, uint8_t green, uint8_t blue) {
+        return (red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10);
+    }
+
+    std::array<platform::TPaletteEntry, 256> PaletteColors{};
+    std::array<int16_t, 32768> ColorCache;  // palette index or -1
+};
+
+// 256 greys, entry i = (i, i, i); ignores the palette.
+class TGrayScaleLookup : public TColorLookup {
+public:
+    explicit TGrayScaleLookup(const platform::HPALETTE& palette = nullptr);
+    uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                      uint8_t& b) override;
+};
+
+// Entry 0 black, entry 1 white; ignores the palette.
+class TMonochromeLookup : public TColorLookup {
+public:
+    explicit TMonochromeLookup(const platform::HPALETTE& palette = nullptr);
     uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
                       uint8_t& b) override;
 };

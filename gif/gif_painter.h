@@ -1,0 +1,76 @@
+#pragma once
+// The animation painter: plays the frames of an image with their delays, disposal methods and
+// loop count, on its own thread or inside Draw. Every drawing step runs on the main thread.
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "gif/gif_image.h"
+#include "platform/graphics.h"
+
+class QThread;
+
+namespace tabulon {
+
+class TGIFPainter {
+public:
+    // Draws on the canvas's bitmap; target is the canvas and rectangle Draw was asked for.
+    TGIFPainter(TGIFImage& image, platform::TCanvas& canvas, const platform::TRect& rect, uint16_t options);
+    ~TGIFPainter();
+    TGIFPainter(const TGIFPainter&) = delete;
+    TGIFPainter& operator=(const TGIFPainter&) = delete;
+
+    // Starts a painter for the image (none for an empty image or rectangle): listed in the
+    // image's painters, given its event handlers, then run as a thread or to completion here.
+    static TGIFPainter* Start(TGIFImage& image, uint16_t options, const platform::TRect& rect,
+                              platform::TCanvas& canvas);
+
+    TGIFImage* Image;  // none once detached
+    platform::TCanvas& Canvas;
+    platform::TRect Rect;
+    uint16_t DrawOptions;
+    // The canvas and rectangle of the Draw that started it.
+    platform::TCanvas* TargetCanvas = nullptr;
+    platform::TRect TargetRect;
+    int ActiveImage = -1;
+    TGIFPainterEvent OnStartPaint, OnLoop, OnPaint, OnAfterPaint, OnEndPaint;
+
+    bool Threaded() const { return (DrawOptions & poThreaded) != 0; }
+    // Asks the painter to stop and wakes it.
+    void Stop();
+    // Wakes a painter waiting for its next frame.
+    void Wake();
+    bool Stopped();
+    bool Finished();
+    // True once the first frame has been drawn (or the painter ended).
+    bool FirstFrameShown();
+    // Waits for the thread; raises the exception the painter kept.
+    void WaitAndRaise();
+
+    // The wait in milliseconds before the next frame: the delay in hundredths (10 for none or
+    // 0, at least 3, at most 1000 unthreaded) x 12 less half the previous overrun, scaled by
+    // SpeedPercent; -1 waits until woken.
+    static int FrameWait(int delay, bool threaded, int speedPercent, int overrunMs);
+
+private:
+    void Execute();
+    void Run();
+    // Draws frame i with the disposal of the previous frame applied; main thread only.
+    void PaintFrame(int i, int& delay, bool& loopFound, int& loopCount);
+    void Notify(const TGIFPainterEvent& handler);
+    // Sleeps ms (or until woken; -1: until woken); unthreaded sleeps keep messages flowing.
+    void Pause(int ms);
+    void Unregister();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false, woken_ = false, finished_ = false, firstShown_ = false;
+    std::exception_ptr error_;
+    std::unique_ptr<QThread> thread_;
+    int previousDisposal_ = 0;
+    platform::TRect previousArea_;
+    std::unique_ptr<platform::TBitmap> saved_;  // the area under a frame restored to the previous picture
+};
+
+}  // namespace tabulon

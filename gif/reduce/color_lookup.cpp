@@ -1,0 +1,70 @@
+#include "gif/reduce/color_lookup.h"
+
+#include <cstdlib>
+
+namespace tabulon {
+
+TNetscapeColorLookup::TNetscapeColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {
+    ColorCount = 216;
+}
+
+uint8_t TNetscapeColorLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                                        uint8_t& b) {
+    // +3, not rounding: 0..47 -> 0, 48..98 -> 1, ..., 252..255 -> 5.
+    const int ri = (red + 3) / 51, gi = (green + 3) / 51, bi = (blue + 3) / 51;
+    r = uint8_t(ri * 51);
+    g = uint8_t(gi * 51);
+    b = uint8_t(bi * 51);
+    return uint8_t(bi + 6 * gi + 36 * ri);
+}
+
+TFastColorLookup::TFastColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {
+    ColorCount = platform::GetPaletteEntries(palette, 0, 256, PaletteColors.data());
+    ColorCache.fill(-1);
+    for (int i = ColorCount - 1; i >= 0; --i) {
+        const platform::TPaletteEntry& e = PaletteColors[size_t(i)];
+        ColorCache[size_t(Key(e.peRed, e.peGreen, e.peBlue))] = int16_t(i);  // lowest index written last
+    }
+}
+
+uint8_t TFastColorLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                                    uint8_t& b) {
+    int16_t& slot = ColorCache[size_t(Key(red, green, blue))];
+    if (slot < 0) {
+        int best = 0, bestDistance = 196608;
+        for (int i = 0; i < ColorCount; ++i) {
+            const platform::TPaletteEntry& e = PaletteColors[size_t(i)];
+            const int d = std::abs(red - e.peRed) + std::abs(green - e.peGreen) + std::abs(blue - e.peBlue);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        slot = int16_t(best);
+    }
+    const platform::TPaletteEntry& e = PaletteColors[size_t(slot)];
+    r = e.peRed;
+    g = e.peGreen;
+    b = e.peBlue;
+    return uint8_t(slot);
+}
+
+TGrayScaleLookup::TGrayScaleLookup(const platform::HPALETTE& palette) : TColorLookup(palette) { ColorCount = 256; }
+
+uint8_t TGrayScaleLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                                    uint8_t& b) {
+    const uint8_t y = uint8_t((77 * red + 150 * green + 29 * blue) / 256);
+    r = g = b = y;
+    return y;
+}
+
+TMonochromeLookup::TMonochromeLookup(const platform::HPALETTE& palette) : TColorLookup(palette) { ColorCount = 2; }
+
+uint8_t TMonochromeLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
+                                     uint8_t& b) {
+    const bool white = 77 * red + 150 * green + 29 * blue > 32512;
+    r = g = b = white ? 255 : 0;
+    return white ? 1 : 0;
+}
+
+}  // namespace tabulon

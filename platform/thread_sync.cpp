@@ -1,0 +1,88 @@
+#include "platform/thread_sync.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+struct Call {
+    const std::function<void()>* f;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::deque<Call*> calls;
+};
+
+Queue& TheQueue() {
+    static Queue queue;
+    return queue;
+}
+
+const std::thread::id& MainThreadId() {
+    static const std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+}  // namespace
+
+bool IsMainThread() {
+    if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    return std::this_thread::get_id() == MainThreadId();
+}
+
+bool CheckSynchronize() {
+    Queue& q = TheQueue();
+    bool ran = false;
+    for (;;) {
+        Call* call;
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            if (q.calls.empty()) return ran;
+            call = q.calls.front();
+            q.calls.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            (*call->f)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            call->error = error;
+            call->done = true;
+        }
+        q.done.notify_all();
+        ran = true;
+    }
+}
+
+void Synchronize(const std::function<void()>& f) {
+    if (IsMainThread()) {
+        f();
+        return;
+    }
+    Queue& q = TheQueue();
+    Call call{&f, nullptr, false};
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.calls.push_back(&call);
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.done.wait(lock, [&] { return call.done; });
+    if (call.error) std::rethrow_exception(call.error);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// Calls from worker threads run on the main thread: Synchronize waits until the main thread has
+// run the call, either from its event loop or from CheckSynchronize while it waits for workers.
+#include <functional>
+
+namespace platform {
+
+// Runs f on the main thread and waits for it; on the main thread it runs at once. An exception
+// raised by f is raised again in the calling thread.
+void Synchronize(const std::function<void()>& f);
+// On the main thread: runs every waiting call; answers whether one was run.
+bool CheckSynchronize();
+bool IsMainThread();
+
+}  // namespace platform

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "gif/gif_exception.h"
+#include "gif/reduce/color_lookup.h"
+#include "gif/reduce/dib.h"
+#include "gif/reduce/dither_engine.h"
+#include "gif/reduce/palettes.h"
+#include "gif/reduce/reduce.h"
+#include "platform/exceptions.h"
+#include "reduce_test_util.h"
+
+using namespace tabulon;
+using platform::RGB;
+using platform::TBitmap;
+using platform::TPixelFormat;
+using reduce_test::IndexAt;
+using reduce_test::MakePicture;
+
+namespace {
+
+struct WebCase {
+    uint8_t r, g, b;
+    int index;
+    uint8_t cr, cg, cb;
+};
+
+TEST(WebLookup, OffsetOfThreeNotRounding) {
+    const WebCase cases[] = {
+        {255, 0, 0, 180, 255, 0, 0},     {47, 47, 47, 0, 0, 0, 0},      {48, 48, 48, 43, 51, 51, 51},
+        {98, 0, 0, 36, 51, 0, 0},        {99, 0, 0, 72, 102, 0, 0},     {0, 149, 0, 12, 0, 102, 0},
+        {0, 150, 0, 18, 0, 153, 0},      {0, 0, 200, 3, 0, 0, 153},     {0, 0, 201, 4, 0, 0, 204},
+        {251, 251, 251, 172, 204, 204, 204}, {252, 252, 252, 215, 255, 255, 255}, {255, 255, 255, 215, 255, 255, 255},
+    };
+    TNetscapeColorLookup lookup;
+    EXPECT_EQ(lookup.ColorCount, 216);
+    for (const WebCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+        uint8_t r = 1, g = 1, b = 1;
+        EXPECT_EQ(lookup.FindColor(c.r, c.g, c.b, r, g, b), c.index);
+        EXPECT_EQ(r, c.cr);
+        EXPECT_EQ(g, c.cg);
+        EXPECT_EQ(b, c.cb);
+    }
+}
+
+TEST(WebPalette, RedVariesSlowestBlueFastest) {
+    const platform::HPALETTE p = MakeWebPalette();
+    ASSERT_EQ(p->Entries.size(), 216u);
+    TNetscapeColorLookup lookup;
+    for (int i = 0; i < 216; ++i) {
+        const platform::TPaletteEntry& e = p->Entries[size_t(i)];
+        EXPECT_EQ(e.peRed, 51 * (i / 36));
+        EXPECT_EQ(e.peGreen, 51 * (i / 6 % 6));
+        EXPECT_EQ(e.peBlue, 51 * (i % 6));
+        EXPECT_EQ(e.peFlags, 0);
+        uint8_t r, g, b;
+        EXPECT_EQ(lookup.FindColor(e.peRed, e.peGreen, e.peBlue, r, g, b), i);
+    }
+}
+
+TEST(PlainEngine, WalksRowsSerpentine) {
+    TNetscapeColorLookup lookup;
+    TDitherEngine engine(3, &lookup);
+    EXPECT_EQ(engine.CurrentColumn, 0);
+    EXPECT_EQ(engine.ScanDirection, 1);
+    uint8_t r, g, b;
+    EXPECT_EQ(engine.DitherPixel(255, 0, 0, r, g, b), 180);
+    EXPECT_EQ(engine.CurrentColumn, 1);
+    engine.AdvanceColumn();
+    EXPECT_EQ(engine.CurrentColumn, 2);
+    engine.StartNextRow();
+    EXPECT_EQ(engine.ScanDirection, -1);
+    EXPECT_EQ(engine.CurrentColumn, 2);
+    engine.DitherPixel(0, 0, 0, r, g, b);
+    EXPECT_EQ(engine.CurrentColumn, 1);
+    engine.StartNextRow();
+    EXPECT_EQ(engine.ScanDirection, 1);
+    EXPECT_EQ(engine.CurrentColumn, 0);
+}
+
+platform::TColor Gradient(int x, int y) { return RGB(uint8_t(x * 37 + y), uint8_t(255 - x * 11), uint8_t(y * 29 + x * 3)); }
+
+int WebIndex(platform::TColor c) {
+    auto level = [](int v) { return (v + 3) / 51; };
+    return level(platform::GetRValue(c)) * 36 + level(platform::GetGValue(c)) * 6 + level(platform::GetBValue(c));
+}
+
+TEST(ReduceDriver, TrueColourSourcesGiveWebIndicesAndA256EntryTable) {
+    for (TPixelFormat pf : {TPixelFormat::pf32bit, TPixelFormat::pf24bit, TPixelFormat::pf16bit, TPixelFormat::pfDevice}) {
+        SCOPED_TRACE(platform::BitsOf(pf));
+        TBitmap source = MakePicture(7, 9, pf, Gradient);
+        const TBitmap original(source);
+        const auto result = ReduceBitmapColors(source, ReduceWeb216, DitherNone, 8, nullptr);
+        EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);  // converted in place
+        ASSERT_EQ(result->Width(), 7);
+        ASSERT_EQ(result->Height(), 9);
+        EXPECT_EQ(result->PixelFormat(), TPixelFormat::pf8bit);
+        const auto& table = result->ColorTable();
+        ASSERT_EQ(table.size(), 256u);
+        const platform::HPALETTE web = MakeWebPalette();
+        for (int i = 0; i < 256; ++i) {
+            const platform::TPaletteEntry expected = i < 216 ? web->Entries[size_t(i)] : platform::TPaletteEntry{};
+            EXPECT_EQ(platform::PaletteEntryColor(table[size_t(i)]), platform::PaletteEntryColor(expected)) << i;
+        }
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const int index = IndexAt(*result, x, y);
+                EXPECT_LT(index, 216);
+                EXPECT_EQ(index, WebIndex(original.Pixel(x, y))) << x << "," << y;
+            }
+    }
+}
+
+TEST(ReduceDriver, NoneGivesA24BitCopyAndLeavesTheSourceAlone) {
+    TBitmap source = MakePicture(5, 4, TPixelFormat::pf32bit, Gradient);
+    const auto result = ReduceBitmapColors(source, ReduceNone, DitherNone, 8, nullptr);
+    EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(result->PixelFormat(), TPixelFormat::pf24bit);
+    ASSERT_EQ(result->Width(), 5);
+    ASSERT_EQ(result->Height(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(result->Pixel(x, y), source.Pixel(x, y));
+}
+
+TEST(ReduceDriver, UnusableSettingsGiveAnEmptyResult) {
+    struct Case {
+        uint8_t method, kind;
+        bool customPalette;
+    };
+    const Case cases[] = {{10, DitherNone, false}, {255, DitherNone, false}, {ReduceWeb216, 7, false},
+                          {ReduceCustomPalette, DitherNone, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.method) << "/" << int(c.kind));
+        TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
+        const auto result = ReduceBitmapColors(source, c.method, c.kind, 8, c.customPalette ? MakeWebPalette() : nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->Empty());
+    }
+    TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
+    const auto empty = platform::CreatePalette({});
+    EXPECT_TRUE(ReduceBitmapColors(source, ReduceCustomPalette, DitherNone, 8, empty)->Empty());
+}
+
+TEST(ReduceDriver, CustomPaletteIsCopiedNotChanged) {
+    const platform::HPALETTE custom = platform::CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}});
+    const auto before = custom->Entries;
+    TBitmap source = MakePicture(3, 1, TPixelFormat::pf24bit, [](int x, int) {
+        return x == 0 ? RGB(250, 10, 0) : x == 1 ? RGB(0, 240, 20) : RGB(5, 0, 200);
+    });
+    const auto result = ReduceBitmapColors(source, ReduceCustomPalette, DitherNone, 8, custom);
+    EXPECT_EQ(custom->Entries, before);
+    ASSERT_EQ(result->ColorTable().size(), 256u);
+    EXPECT_EQ(result->ColorTable()[1], (platform::TPaletteEntry{0, 0, 255, 0}));
+    EXPECT_EQ(IndexAt(*result, 0, 0), 0);
+    EXPECT_EQ(IndexAt(*result, 1, 0), 2);
+    EXPECT_EQ(IndexAt(*result, 2, 0), 1);
+}
+
+TEST(DIBWriter, RefusesOtherFormatsAndEmptySizes) {
+    struct Case {
+        TPixelFormat pf;
+        int width, height;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TPixelFormat::pf4bit, 4, 4, dibmsg::UnsupportedPixelFormat},
+        {TPixelFormat::pf32bit, 4, 4, dibmsg::UnsupportedPixelFormat},
+        {TPixelFormat::pf1bit, 4, 4, dibmsg::UnsupportedPixelFormat},
+        {TPixelFormat::pf8bit, 0, 4, dibmsg::InvalidDimensions},
+        {TPixelFormat::pf8bit, 4, 0, dibmsg::InvalidDimensions},
+        {TPixelFormat::pf24bit, 4, -3, dibmsg::InvalidDimensions},
+    };
+    for (const Case& c : cases) {
+        TBitmap target;
+        try {
+            TDIBWriter writer(target, c.pf, c.width, c.height, nullptr);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const GIFException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(DIBWriter, RowsAreBottomUpAndPaddedTo32Bits) {
+    struct Case {
+        TPixelFormat pf;
+        int width, stride, infoSize;
+    };
+    const Case cases[] = {{TPixelFormat::pf8bit, 1, 4, 1064}, {TPixelFormat::pf8bit, 5, 8, 1064},
+                          {TPixelFormat::pf24bit, 1, 4, 40},  {TPixelFormat::pf24bit, 3, 12, 40},
+                          {TPixelFormat::pf24bit, 5, 16, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << platform::BitsOf(c.pf) << " bits, width " << c.width);
+        TBitmap target;
+        const int height = 3;
+        {
+            TDIBWriter writer(target, c.pf, c.width, height, MakeWebPalette());
+            EXPECT_EQ(writer.Buffer(), nullptr);
+            uint8_t* row0 = writer.RowAddress(0);
+            EXPECT_EQ(writer.Stride(), c.stride);
+            EXPECT_EQ(writer.InfoBlockSize(), c.infoSize);
+            EXPECT_EQ(row0, writer.Buffer() + (height - 1) * c.stride);
+            EXPECT_EQ(writer.RowAddress(height - 1), writer.Buffer());
+            EXPECT_THROW(writer.RowAddress(height), platform::EInvalidGraphicOperation);
+            EXPECT_THROW(writer.RowAddress(-1), platform::EInvalidGraphicOperation);
+            const uint8_t* info = writer.InfoBlock();
+            EXPECT_EQ(info[0], 40);
+            EXPECT_EQ(info[4], c.width);
+            EXPECT_EQ(info[8], height);
+            EXPECT_EQ(info[14], platform::BitsOf(c.pf));
+            EXPECT_EQ(info[32] | (info[33] << 8), c.pf == TPixelFormat::pf8bit ? 256 : 0);  // colours used
+            EXPECT_EQ(info[36], c.pf == TPixelFormat::pf8bit ? 216 : 0);                    // colours important
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = writer.RowAddress(y);
+                const int bytes = c.width * platform::BitsOf(c.pf) / 8;
+                for (int i = 0; i < bytes; ++i) row[i] = uint8_t(10 * y + i + 1);
+            }
+        }  // installed on destruction
+        ASSERT_EQ(target.Width(), c.width);
+        ASSERT_EQ(target.Height(), height);
+        EXPECT_EQ(target.PixelFormat(), c.pf);
+        for (int y = 0; y < height; ++y) {
+            const int bytes = c.width * platform::BitsOf(c.pf) / 8;
+            for (int i = 0; i < bytes; ++i) EXPECT_EQ(target.ScanLine(y)[i], 10 * y + i + 1) << y << "," << i;
+        }
+    }
+}
+
+TEST(DIBWriter, ColourTableIsThePaletteThenBlack) {
+    TBitmap target;
+    TDIBWriter writer(target, TPixelFormat::pf8bit, 2, 2, platform::CreatePalette({{1, 2, 3, 4}, {250, 251, 252, 0}}));
+    writer.RowAddress(0);
+    const uint8_t* table = writer.InfoBlock() + 40;
+    EXPECT_EQ((std::vector<uint8_t>(table, table + 12)), (std::vector<uint8_t>{3, 2, 1, 0, 252, 251, 250, 0, 0, 0, 0, 0}));
+    writer.Install();
+    EXPECT_EQ(writer.Buffer(), nullptr);
+    ASSERT_EQ(target.ColorTable().size(), 256u);
+    EXPECT_EQ(target.ColorTable()[0], (platform::TPaletteEntry{1, 2, 3, 0}));
+    EXPECT_EQ(target.ColorTable()[255], (platform::TPaletteEntry{0, 0, 0, 0}));
+}
+
+TEST(DIBWriter, WriterWithoutRowsLeavesTheTargetAlone) {
+    TBitmap target(2, 2, TPixelFormat::pf24bit);
+    { TDIBWriter writer(target, TPixelFormat::pf8bit, 4, 4, nullptr); }
+    EXPECT_EQ(target.Width(), 2);
+    EXPECT_EQ(target.PixelFormat(), TPixelFormat::pf24bit);
+}
+
+TEST(DIBReader, ConvertsThePictureInPlaceAndKeepsIndices) {
+    TBitmap paletted(3, 2, TPixelFormat::pf8bit);
+    paletted.ScanLine(1)[2] = 77;
+    {
+        TDIBReader reader(paletted, TPixelFormat::pf8bit);
+        EXPECT_EQ(reader.RowAddress(1)[2], 77);
+        EXPECT_EQ(reader.RowAddress(1), paletted.ScanLine(1));
+    }
+    TBitmap colour = MakePicture(3, 2, TPixelFormat::pf32bit, Gradient);
+    TDIBReader reader(colour, TPixelFormat::pf24bit);
+    EXPECT_EQ(colour.PixelFormat(), TPixelFormat::pf24bit);
+    const platform::TColor c = Gradient(2, 1);
+    const uint8_t* p = reader.RowAddress(1) + 6;
+    EXPECT_EQ(p[0], platform::GetBValue(c));
+    EXPECT_EQ(p[1], platform::GetGValue(c));
+    EXPECT_EQ(p[2], platform::GetRValue(c));
+}
+
+}  // namespace
