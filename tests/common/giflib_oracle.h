@@ -19,6 +19,7 @@ struct DecodedFrame {
     std::vector<uint8_t> Pixels;  // in row order (giflib de-interlaces)
     std::vector<uint32_t> Colors;  // the frame's colour table (local, else global)
     int Transparent = -1;          // transparent index, -1 for none
+    int Disposal = 0;
 };
 
 struct Decoded {
@@ -42,6 +43,34 @@ struct Decoded {
                     v == f.Transparent ? Background : v < f.Colors.size() ? f.Colors[v] : 0;
             }
         return out;
+    }
+
+    // What a viewer shows after each frame: frames drawn over the ones before them (transparent
+    // pixels left alone), then disposed of as their graphic control says. Pixels no frame has
+    // drawn hold Unset.
+    static constexpr uint32_t Unset = 0xFF000000u;
+    std::vector<std::vector<uint32_t>> Coalesced() const {
+        std::vector<std::vector<uint32_t>> shown;
+        std::vector<uint32_t> canvas(size_t(Width) * size_t(Height), Unset);
+        for (const DecodedFrame& f : Frames) {
+            const std::vector<uint32_t> before = canvas;
+            auto each = [&](auto&& pixel) {
+                for (int y = 0; y < f.Height; ++y)
+                    for (int x = 0; x < f.Width; ++x) {
+                        const int sx = f.Left + x, sy = f.Top + y;
+                        if (sx < Width && sy < Height)
+                            pixel(canvas[size_t(sy) * size_t(Width) + size_t(sx)],
+                                  f.Pixels[size_t(y) * size_t(f.Width) + size_t(x)], size_t(sy) * size_t(Width) + size_t(sx));
+                    }
+            };
+            each([&](uint32_t& c, uint8_t v, size_t) {
+                if (v != f.Transparent) c = v < f.Colors.size() ? f.Colors[v] : 0;
+            });
+            shown.push_back(canvas);
+            if (f.Disposal == 2) each([&](uint32_t& c, uint8_t, size_t) { c = Unset; });
+            if (f.Disposal == 3) canvas = before;
+        }
+        return shown;
     }
 };
 
@@ -79,7 +108,10 @@ inline Decoded DecodeWithGiflib(const std::vector<uint8_t>& data) {
             if (map)
                 for (int c = 0; c < map->ColorCount; ++c) f.Colors.push_back(ColorValue(map->Colors[c]));
             GraphicsControlBlock gcb;
-            if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) f.Transparent = gcb.TransparentColor;
+            if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
+                f.Transparent = gcb.TransparentColor;
+                f.Disposal = gcb.DisposalMode;
+            }
             out.Frames.push_back(std::move(f));
         }
     } else {
