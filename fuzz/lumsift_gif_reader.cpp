@@ -8,6 +8,7 @@
 #include "finder/gif/gif_image.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
+#include "platform/exceptions.h"
 #include "platform/streams.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::TBitmap& bitmap = image.FrameBitmap(i);
         if (bitmap.Empty()) continue;
         image.SelectFrame(i);
-        image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
+        try {
+            // A logical screen beyond the memory limit is refused with an error.
+            image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
+        } catch (const platform::EOutOfResources&) {
+        }
         try {
             bitmap.SetPixel(0, 0, platform::clRed);
             __builtin_trap();  // a decoded frame must refuse changes

@@ -2,6 +2,9 @@
 // extension, frame selection, streaming, assignment and every failure.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <random>
 
 #include <filesystem>
@@ -553,3 +556,28 @@ TEST(GifFormat, RegisteredForGifFilesWhateverTheCase) {
 }
 
 }  // namespace
+
+// lumsift --preview of a GIF whose plain-text colours lie beyond its table, in a later frame too:
+// one line on standard error, no dialog to wait on (the run ends), the preview is written.
+TEST(GifCommandLine, PlainTextErrorIsOneLineOnStandardError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("text.gif"), out = dir.filePath("out.png");
+    std::vector<uint8_t> bytes = WithPlainText(PlainText(0, 0, 60, 20, 9, 1, {"text"}), kFour);
+    {
+        std::ofstream f(file.toStdString(), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(LUMSIFT_BINARY, {"--preview", file, "--output", out});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "lumsift still running";
+    EXPECT_EQ(p.exitCode(), 0);
+    std::vector<std::string> ours;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+        if (line.startsWith("lumsift: ")) ours.push_back(line.toStdString());
+    EXPECT_EQ(ours, std::vector<std::string>{"lumsift: " + file.toStdString() + ": Index 9 out of range [0..3]"});
+    EXPECT_TRUE(QFile::exists(out));
+}
