@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "finder/gif/gif_image.h"
 #include "finder/main_form.h"
 #include "finder/picture_formats.h"
 #include "finder/settings.h"
@@ -40,6 +41,14 @@ std::string Reason(const std::exception& e) {
     if (const auto* io = dynamic_cast<const platform::EInOutError*>(&e); io && !io->Path.empty())
         return io->Path + ": " + io->what();
     return e.what();
+}
+
+// GIF errors the reader goes on from: one line each on standard error, never a dialog.
+// Set after the window is made, which installs its own display.
+void ReportGIFErrors(const std::string& file) {
+    SetGIFErrorHandler([file](const std::exception& e) {
+        std::fprintf(stderr, "lumsift: %s%s%s\n", file.c_str(), file.empty() ? "" : ": ", e.what());
+    });
 }
 
 void PrintRows(TForm1& form) {
@@ -88,6 +97,7 @@ int Find(const std::vector<std::string>& args) {
     }
     if (options.Directory.empty()) throw UsageError("--find needs a folder");
     TForm1 form;
+    ReportGIFErrors("");
     // The walk reports to the window; nobody looks at it here.
     try {
         form.SetSearchOptions(options);
@@ -112,6 +122,7 @@ int Preview(const std::vector<std::string>& args) {
     }
     if (output.empty()) throw UsageError("--preview needs --output OUT.png");
     TForm1 form;
+    ReportGIFErrors(file);
     form.ShowPreview(file);
     // Light compression: the picture is small and the command should be quick.
     const QImage image = form.Image1->Bitmap().ToImage().convertToFormat(QImage::Format_RGB888);

@@ -10,6 +10,7 @@
 
 #include "finder/about_box.h"
 #include "finder/assets.h"
+#include "finder/gif/gif_image.h"
 #include "finder/image_form.h"
 #include "finder/settings.h"
 #include "platform/application.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     Dir1->FileList = &Fil1;
     DriveComboBox1->DirList = Dir1;
     DriveComboBox1->OnError = [](const std::exception& e) { platform::Application().ShowException(e); };
+    SetGIFErrorHandler([](const std::exception& e) { platform::Application().ShowException(e); });
     Dir1->OnChange = [this] { Dir1Change(); };
     Dir1->OnError = [](const std::exception& e) { platform::Application().ShowException(e); };
     setAcceptDrops(true);

@@ -8,15 +8,15 @@
 #include "finder/gif/gif_image.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
+#include "platform/exceptions.h"
 #include "platform/streams.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     platform::Application().Initialize(*argc, *argv, true);
     // Take the Qt application down before the static objects it relies on.
     std::atexit([] { platform::Application().Finalize(); });
-    // Errors of plain text drawing go to the standard error display: keep it quiet.
-    platform::Application().OnMessageBox = [](const std::string&, const std::string&, platform::TMsgDlgType,
-                                              unsigned) { return int(platform::mrOk); };
+    // Errors of plain text drawing go to the reader's handler; dropped here.
+    lumsift::SetGIFErrorHandler([](const std::exception&) {});
     // Keep runs fast: no input may make the frames take more than 4 MiB.
     lumsift::SetFrameMemoryLimit(int64_t(4) << 20);
     return 0;
@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::TBitmap& bitmap = image.FrameBitmap(i);
         if (bitmap.Empty()) continue;
         image.SelectFrame(i);
-        image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
+        try {
+            // A logical screen beyond the memory limit is refused with an error.
+            image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
+        } catch (const platform::EOutOfResources&) {
+        }
         try {
             bitmap.SetPixel(0, 0, platform::clRed);
             __builtin_trap();  // a decoded frame must refuse changes

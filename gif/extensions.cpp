@@ -89,18 +89,23 @@ void TGIFGraphicControlExtension::SaveBody(platform::TStream& stream) {
     stream.WriteBuffer(b, 6);
 }
 
+// The block's own size byte counts: a short block leaves the rest zero (and the frame not
+// transparent), a longer one is skipped; then everything up to the terminator.
 void TGIFGraphicControlExtension::LoadBody(platform::TStream& stream) {
-    uint8_t b[6];
-    if (stream.Read(b, 6) < 6) {
+    uint8_t b[4] = {};
+    const int size = ReadFixedBlock(stream, b, 4);
+    if (size < 0 || !SkipSubBlocks(stream)) {
         Warn(1, gifmsg::PrematureEnd);
         return;
     }
-    BlockSize = b[0];
-    GCFlags = b[1];
-    DelayValue = GetU16(b + 2);
-    TransparentIndex = b[4];
-    Terminator = b[5];
-    if ((GCFlags & 1) && Frame != nullptr) Frame->Transparent = true;
+    const bool whole = size >= 4;
+    if (!whole) Warn(1, gifmsg::PrematureEnd);
+    BlockSize = static_cast<uint8_t>(size);
+    GCFlags = b[0];
+    DelayValue = GetU16(b + 1);
+    TransparentIndex = b[3];
+    Terminator = 0;
+    if (whole && (GCFlags & 1) && Frame != nullptr) Frame->Transparent = true;
 }
 
 // ---- plain text ----
@@ -124,9 +129,11 @@ void TGIFTextExtension::SaveBody(platform::TStream& stream) {
 }
 
 void TGIFTextExtension::LoadBody(platform::TStream& stream) {
-    uint8_t b[13];
-    ReadCheck(stream, b, 13);
-    BlockSize = b[0];
+    uint8_t b[13] = {};
+    const int size = ReadFixedBlock(stream, b + 1, 12);
+    if (size < 0) throw GIFException(gifmsg::PrematureEnd);
+    if (size < 12) Warn(1, gifmsg::PrematureEnd);
+    BlockSize = static_cast<uint8_t>(size);
     GridLeft = GetU16(b + 1);
     GridTop = GetU16(b + 3);
     GridWidth = GetU16(b + 5);

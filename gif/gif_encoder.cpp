@@ -44,7 +44,6 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
         }
     } catch (...) {
         try {
-            FlushWholeBytes();
             Writer = nullptr;
             writer.Close();
         } catch (...) {

@@ -22,53 +22,30 @@ protected:
     virtual void Clear();
     virtual void Compress() = 0;
 
-    // Base bit packing (least significant bit first) and the end-code flush.
+    // The bit packer of both coders: least significant bit first, whole bytes straight to the
+    // writer, so fewer than 8 bits stay pending; the end code flushes them.
     void OutputBits(int code) {
-        bitBuffer_ |= static_cast<uint64_t>(code) << BitCount;
-        BitCount += CodeSize;
-        // Whole bytes go to the writer four at a time; FlushWholeBytes hands over the rest.
-        if (BitCount >= 32) {
-            Writer->Put32(static_cast<uint32_t>(bitBuffer_));
-            bitBuffer_ >>= 32;
-            BitCount -= 32;
-        }
-        if (code == EndCode) {
-            while (BitCount > 0) {
-                Writer->Put(static_cast<uint8_t>(bitBuffer_));
-                bitBuffer_ >>= 8;
-                BitCount -= 8;
-            }
+        // Everything is read before the bytes are stored, which may alias any member.
+        const bool last = code == EndCode;
+        const int count = BitCount + CodeSize;
+        const uint64_t bits = bitBuffer_ | static_cast<uint64_t>(code) << BitCount;
+        TGIFWriter* const writer = Writer;
+        writer->PutLow(bits, count >> 3);
+        bitBuffer_ = bits >> (count & ~7);
+        BitCount = count & 7;
+        if (last) [[unlikely]] {
+            if (BitCount > 0) writer->Put(static_cast<uint8_t>(bitBuffer_));
             BitCount = 0;
             bitBuffer_ = 0;
         }
     }
-    // Hands the whole bytes still held in the bit buffer to the writer.
-    void FlushWholeBytes() {
-        while (BitCount >= 8) {
-            Writer->Put(static_cast<uint8_t>(bitBuffer_));
-            bitBuffer_ >>= 8;
-            BitCount -= 8;
-        }
-    }
-    // Moves the pending bits out to a coder that packs codes itself, leaving the buffer empty.
-    uint64_t TakeBits(int& count) {
-        const uint64_t bits = bitBuffer_;
-        count = BitCount;
-        bitBuffer_ = 0;
-        BitCount = 0;
-        return bits;
-    }
-    // Takes pending bits back (fewer than 32) after the caller has written its whole bytes.
-    void RestoreBits(uint64_t bits, int count) {
-        bitBuffer_ = bits;
-        BitCount = count;
-    }
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
-    // Calls f(pixel) for every pixel in traversal order, the first one excepted when skipFirst;
-    // walks runs that lie next to each other in memory and keeps the traversal state as NextPixel does.
+    // Calls span(first, count) for each run of pixels that lie next to each other in memory, in
+    // traversal order, the first pixel excepted when skipFirst; keeps the traversal state as
+    // NextPixel does.
     template <class F>
-    void Traverse(F&& f, bool skipFirst) {
+    void TraverseSpans(F&& span, bool skipFirst) {
         const uint8_t* p = Cursor;
         int64_t n = LeftInRow;
         if (skipFirst) {
@@ -76,9 +53,9 @@ protected:
             --n;
         }
         for (;;) {
-            for (; n > 0; --n) f(*p++);
+            if (n > 0) span(p, n);
             if (!Interlaced) {
-                Cursor = p;
+                Cursor = p + n;
                 LeftInRow = 0;
                 return;
             }
@@ -87,6 +64,15 @@ protected:
             p = Cursor;
             n = LeftInRow;
         }
+    }
+    // Calls f(pixel) for every pixel in traversal order, the first one excepted when skipFirst.
+    template <class F>
+    void Traverse(F&& f, bool skipFirst) {
+        TraverseSpans(
+            [&](const uint8_t* p, int64_t n) {
+                for (const uint8_t* end = p + n; p < end; ++p) f(*p);
+            },
+            skipFirst);
     }
     [[noreturn]] static void ColorError();
 

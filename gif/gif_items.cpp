@@ -195,8 +195,8 @@ int TGIFSubImage::RequiredVersion() const {
 
 void TGIFSubImage::PrepareFlags() {
     if (ColorMap.Count() > 0)
-        DescriptorFlags =
-            static_cast<uint8_t>(0x80 | (ColorMap.Sorted ? 0x20 : 0) | ((ColorMap.Depth() - 1) & 7));
+        DescriptorFlags = static_cast<uint8_t>(0x80 | (DescriptorFlags & 0x40) | (ColorMap.Sorted ? 0x20 : 0) |
+                                               ((ColorMap.Depth() - 1) & 7));
     else
         DescriptorFlags &= 0x58;
 }
@@ -205,7 +205,8 @@ void TGIFSubImage::SaveToStream(platform::TStream& stream) {
     Extensions.SaveToStream(stream);
     if (Empty()) return;
     PrepareFlags();
-    const uint8_t d[10] = {Separator,       uint8_t(left_),  uint8_t(left_ >> 8),   uint8_t(top_),
+    // Whatever separator was read, an image descriptor starts with 0x2C.
+    const uint8_t d[10] = {0x2C,            uint8_t(left_),  uint8_t(left_ >> 8),   uint8_t(top_),
                            uint8_t(top_ >> 8), uint8_t(width_), uint8_t(width_ >> 8), uint8_t(height_),
                            uint8_t(height_ >> 8), DescriptorFlags};
     stream.WriteBuffer(d, 10);

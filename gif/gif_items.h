@@ -221,5 +221,10 @@ bool ReadByteOrEnd(platform::TStream& stream, uint8_t& value);
 // Text sub-blocks: each string cut into pieces of at most 255 bytes, then a terminator.
 void WriteTextBlocks(platform::TStream& stream, const std::vector<std::string>& lines);
 std::vector<std::string> ReadTextBlocks(platform::TStream& stream);
+// Reads a block of nominal size n as its size byte says: min(size, n) bytes into dest, the rest
+// of a longer block skipped. Returns the size byte, or -1 when the stream ends inside the block.
+int ReadFixedBlock(platform::TStream& stream, uint8_t* dest, int n);
+// Skips data sub-blocks up to and including the terminator; false when the stream ends first.
+bool SkipSubBlocks(platform::TStream& stream);
 
 }  // namespace tabulon

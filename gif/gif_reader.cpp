@@ -39,6 +39,31 @@ std::vector<std::string> ReadTextBlocks(TStream& stream) {
     return lines;
 }
 
+int ReadFixedBlock(TStream& stream, uint8_t* dest, int n) {
+    uint8_t size;
+    if (!ReadByteOrEnd(stream, size)) return -1;
+    const int k = std::min<int>(size, n);
+    if (stream.Read(dest, k) < k || stream.Size() - stream.Position() < size - k) {
+        stream.SetPosition(stream.Size());
+        return -1;
+    }
+    stream.Seek(size - k, TSeekOrigin::soCurrent);
+    return size;
+}
+
+bool SkipSubBlocks(TStream& stream) {
+    uint8_t n;
+    for (;;) {
+        if (!ReadByteOrEnd(stream, n)) return false;
+        if (n == 0) return true;
+        if (stream.Size() - stream.Position() < n) {
+            stream.SetPosition(stream.Size());
+            return false;
+        }
+        stream.Seek(n, TSeekOrigin::soCurrent);
+    }
+}
+
 namespace {
 void StepBack(TStream& stream) { stream.Seek(-1, TSeekOrigin::soCurrent); }
 
@@ -255,6 +280,12 @@ public:
         return DecodeCode();
     }
 
+    // Moves past the frame's remaining sub-blocks, up to and including the terminator.
+    void SkipRest() {
+        if (!ended_ && !ZeroBlockSeen) tabulon::SkipSubBlocks(stream_);
+        ZeroBlockSeen = true;
+    }
+
 private:
     static constexpr int kMaxChain = 4096;
 
@@ -277,12 +308,19 @@ private:
             do {
                 code = GetCode();
             } while (code == ClearCode);
+            // The first code adds no entry, yet it counts for the width: with a minimum code size
+            // of 0 or 1 the table is already at the limit, and the next code is one bit wider.
+            if (NextFree >= CodeLimit) {
+                CodeLimit *= 2;
+                ++CodeSize;
+            }
             FirstCode = code;
             OldCode = code;
             return code;
         }
         if (code == EndCode) {
-            if (!ZeroBlockSeen) SkipSubBlocks();
+            if (!ZeroBlockSeen) tabulon::SkipSubBlocks(stream_);
+            ZeroBlockSeen = true;
             ended_ = true;
             return -2;
         }
@@ -314,31 +352,32 @@ private:
         return stack_[--sp_];
     }
 
-    void SkipSubBlocks() {
-        uint8_t n;
-        uint8_t skip[256];
-        while (ReadByteOrEnd(stream_, n) && n != 0) {
-            if (stream_.Read(skip, n) < n) return;
-        }
-    }
-
     int GetCode() {
         if (ClearPending) {
             ClearPending = false;
             return ClearCode;
         }
-        // Once the end code has been handled the data is over: nothing more is read.
-        if (ended_) return -2;
+        // Once the end code has been handled the data is over: nothing more is read. A code
+        // wanted after an end code that ended on the last bit of the data finds no bit left.
+        if (ended_) {
+            if (CurrentBit >= LastBit) UnderRun();
+            return -2;
+        }
         while (CurrentBit + CodeSize > LastBit) {
             if (DataEnded) {
-                if (CurrentBit >= LastBit) frame_.Warn(1, gifmsg::BitBufferUnderrun);
+                // No bit left, or the data ends inside a code.
+                UnderRun();
                 return -1;
             }
             // Keep the last two bytes (they hold the bits not read yet), then append a sub-block.
             buffer_[0] = buffer_[LastByte - 2];
             buffer_[1] = buffer_[LastByte - 1];
             uint8_t length;
-            if (!ReadByteOrEnd(stream_, length)) return -1;
+            if (!ReadByteOrEnd(stream_, length)) {
+                // The stream ends without the terminator.
+                DataEnded = true;
+                continue;
+            }
             int n = 0;
             if (length == 0) {
                 ZeroBlockSeen = true;
@@ -358,6 +397,13 @@ private:
         return code;
     }
 
+    // Warns once per frame.
+    void UnderRun() {
+        if (underRun_) return;
+        underRun_ = true;
+        frame_.Warn(1, gifmsg::BitBufferUnderrun);
+    }
+
     TStream& stream_;
     TGIFSubImage& frame_;
 
@@ -372,6 +418,7 @@ private:
     int CurrentBit = 0, LastBit = 0, LastByte = 2;
     bool DataEnded = false, ZeroBlockSeen = false, ClearPending = true;
     bool ended_ = false;
+    bool underRun_ = false;
 };
 
 }  // namespace
@@ -394,6 +441,7 @@ void TGIFSubImage::Decode(TStream& stream) {
         ~Finish() {
             try {
                 d.ReadPixel();
+                d.SkipRest();
             } catch (...) {
             }
         }

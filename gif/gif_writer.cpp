@@ -29,8 +29,10 @@ int64_t TGIFWriter::Write(const void* buffer, int64_t count) {
 
 void TGIFWriter::FlushFull() {
     buffer_[0] = 255;
-    fill_ = 1;
     Target.WriteBuffer(buffer_, 256);
+    const int carried = fill_ - 256;
+    std::memmove(buffer_ + 1, buffer_ + 256, static_cast<size_t>(carried));
+    fill_ = 1 + carried;
 }
 
 void TGIFWriter::Close() {

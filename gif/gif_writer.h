@@ -34,22 +34,21 @@ public:
         buffer_[fill_++] = value;
         if (fill_ == 256) FlushFull();
     }
-    // Four bytes, least significant first.
-    void Put32(uint32_t value) {
-        if (fill_ <= 252) {
-            std::memcpy(buffer_ + fill_, &value, 4);  // little-endian hosts only, checked below
-            fill_ += 4;
-            if (fill_ == 256) FlushFull();
-        } else {
-            for (int i = 0; i < 4; ++i, value >>= 8) Put(static_cast<uint8_t>(value));
-        }
+    // The low count bytes of bits (count at most 8), least significant first. All eight are
+    // stored: the buffer's slack takes those beyond count, which later bytes overwrite.
+    void PutLow(uint64_t bits, int count) {
+        std::memcpy(buffer_ + fill_, &bits, 8);  // little-endian hosts only, checked above
+        fill_ += count;
+        if (fill_ >= 256) [[unlikely]]
+            FlushFull();
     }
     // Writes the pending bytes as a last, partial sub-block (nothing when none are pending).
     void Close();
 
 private:
+    // Writes a full sub-block and keeps the bytes beyond it for the next one.
     void FlushFull();
-    uint8_t buffer_[256];
+    uint8_t buffer_[256 + 8];
     int fill_ = 1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // LZW coder with a hashed string table.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -19,36 +20,56 @@ public:
     // key ^ (key >> 4) depend on the prefix alone and are reduced in advance.
     static uint32_t Hash(uint32_t prefix, uint32_t pixel) {
         const uint32_t low = ((prefix & 0xF) << 4) ^ pixel ^ (pixel >> 4);
-        const uint32_t h = HighPart()[prefix] + low;
+        const uint32_t h = kHighPart[prefix] + low;
         return h >= Size ? h - Size : h;
     }
-    static const uint16_t* HighPart();
+    // The slot after h in a probe: 2h modulo Size, and Size - 1 after slot 0 (without branches).
     static uint32_t Step(uint32_t h) {
-        if (h == 0) return Size - 1;
-        const uint32_t d = 2 * h;
-        return d >= Size ? d - Size : d;
+        uint32_t d = 2 * h - Size;
+        d += Size & (0u - (d >> 31));
+        return d + ((Size - 1) & (0u - uint32_t(h == 0)));
     }
-    // The code stored for key, or -1.
-    int Lookup(uint32_t key) const {
-        uint32_t h = Hash(key);
-        for (;;) {
-            const uint32_t s = slots_[h];
-            if ((s >> 12) == EmptyKey) return -1;
-            if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
+    // Probes for the string (prefix, pixel). Sets slot to the slot that holds it, or to the empty
+    // slot where it belongs, and returns that slot's entry. The first two slots are read together.
+    uint32_t Find(uint32_t prefix, uint32_t pixel, uint32_t& slot) const {
+        const uint32_t key = (prefix << 8) | pixel;
+        const uint32_t h0 = Hash(prefix, pixel), h1 = Step(h0);
+        const uint32_t e0 = slots_[h0], e1 = slots_[h1];
+        const uint32_t atFirst = 0u - uint32_t((e0 >> 12) == key || (e0 >> 12) == EmptyKey);
+        uint32_t h = h1 ^ ((h0 ^ h1) & atFirst);
+        uint32_t e = e1 ^ ((e0 ^ e1) & atFirst);
+        while ((e >> 12) != key && (e >> 12) != EmptyKey) [[unlikely]] {
             h = Step(h);
+            e = slots_[h];
         }
+        slot = h;
+        return e;
     }
-    void Insert(uint32_t key, int code) {
-        uint32_t h = Hash(key);
-        while ((slots_[h] >> 12) != EmptyKey) h = Step(h);
-        Store(h, key, code);
-    }
-    uint32_t* Slots() { return slots_; }
+    // Whether an entry returned by Find holds a string, and its code.
+    static bool Holds(uint32_t entry) { return (entry >> 12) != EmptyKey; }
+    static int CodeOf(uint32_t entry) { return static_cast<int>(entry & 0xFFF); }
     void Store(uint32_t slot, uint32_t key, int code) {
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
     }
+    // The code stored for key, or -1.
+    int Lookup(uint32_t key) const {
+        uint32_t slot;
+        const uint32_t entry = Find(key >> 8, key & 0xFF, slot);
+        return Holds(entry) ? CodeOf(entry) : -1;
+    }
+    void Insert(uint32_t key, int code) {
+        uint32_t slot;
+        Find(key >> 8, key & 0xFF, slot);
+        Store(slot, key, code);
+    }
 
 private:
+    // ((prefix << 8) ^ (prefix << 4)) without its low byte, modulo Size, for every prefix.
+    static constexpr std::array<uint16_t, 4096> kHighPart = [] {
+        std::array<uint16_t, 4096> t{};
+        for (uint32_t p = 0; p < 4096; ++p) t[p] = static_cast<uint16_t>((((p << 8) ^ (p << 4)) & ~0xFFu) % Size);
+        return t;
+    }();
     uint32_t slots_[Size];
 };
 
@@ -60,11 +81,16 @@ protected:
 
 private:
     void OutputCode(int code) {
+        const bool adjust = FreeCode > MaxCode || JustCleared;
         OutputBits(code);
-        if (FreeCode > MaxCode || JustCleared) AdjustCodeSize();
+        if (adjust) [[unlikely]]
+            AdjustCodeSize();
     }
     void AdjustCodeSize();
     void ClearTable();
+    // The string (prefix, c) is not in the table: sends prefix, then makes the string the next
+    // free code at its empty slot (memo: prefix's memo entry), or clears when the codes are used up.
+    inline void NewString(uint32_t prefix, uint32_t c, uint32_t slot, uint32_t& memo);
 
     uint16_t Prefix = 0;
     uint16_t FreeCode = 0;

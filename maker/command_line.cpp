@@ -1,6 +1,7 @@
 #include "maker/command_line.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,14 +94,27 @@ void PrintInfo(std::ostream& out, TGIFImage& image) {
     }
 }
 
-// Loads a GIF file, reporting warnings; false (after printing the error) when loading failed.
-bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err) {
-    image.OnGIFWarning = [&err](TGIFObject*, int, const std::string& message) {
-        err << "warning " << message << '\n';
+// Loads a GIF file, printing each warning as it comes. The first warning that means reading
+// stopped before the trailer, so that later frames may be lost, is kept in stoppedBy: a block
+// where none may start, a bad trailer, or data that ran out at the end of the file. False (after
+// printing the error) when loading failed.
+bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::string* stoppedBy = nullptr) {
+    std::unique_ptr<platform::TMemoryStream> stream;
+    try {
+        stream = std::make_unique<platform::TMemoryStream>(platform::ReadFileBytes(file));
+    } catch (const platform::Exception& e) {
+        err << "tabulon: " << e.Message() << '\n';
+        return false;
+    }
+    image.OnGIFWarning = [&err, &stream, stoppedBy](TGIFObject*, int, const std::string& message) {
+        err << "tabulon: warning: " << message << '\n';
+        const bool atEnd = stream->Position() >= stream->Size();
+        const bool stopped = message == gifmsg::UnknownBlockType || message == gifmsg::InvalidTrailer ||
+                             (atEnd && (message == gifmsg::PrematureEnd || message == gifmsg::BitBufferUnderrun));
+        if (stopped && stoppedBy != nullptr && stoppedBy->empty()) *stoppedBy = message;
     };
     try {
-        platform::TMemoryStream stream(platform::ReadFileBytes(file));
-        image.LoadFromStream(stream);
+        image.LoadFromStream(*stream);
     } catch (const platform::Exception& e) {
         image.OnGIFWarning = nullptr;
         err << "tabulon: " << e.Message() << '\n';
@@ -142,7 +156,19 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     }
     if (files.size() != 2) return Usage(err, "--optimize needs OUT.gif and IN.gif");
     TGIFImage image;
-    if (!LoadGif(image, files[1], err)) return 1;
+    std::string stoppedBy;
+    if (!LoadGif(image, files[1], err, &stoppedBy)) return 1;
+    if (!stoppedBy.empty()) {
+        err << "tabulon: " << files[1] << ": reading stopped before the trailer (" << stoppedBy
+            << "), frames may be lost; nothing written\n";
+        return 1;
+    }
+    bool anyFrame = false;
+    for (int i = 0; i < image.Frames->Count() && !anyFrame; ++i) anyFrame = !(*image.Frames)[i]->Empty();
+    if (!anyFrame) {
+        err << "tabulon: " << files[1] << ": no frame left to write; nothing written\n";
+        return 1;
+    }
     try {
         RunOptimizers(image, switches, err);
         platform::TMemoryStream out;

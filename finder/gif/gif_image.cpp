@@ -4,7 +4,6 @@
 #include <new>
 
 #include "finder/gif/lzw_decoder.h"
-#include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
@@ -33,11 +32,21 @@ std::string SeparatorMessage(int value) {
     return text;
 }
 
+TGIFErrorHandler& ErrorHandler() {
+    static TGIFErrorHandler handler;
+    return handler;
+}
+
 platform::TMemoryStream& StreamOf(TGIFData& data) {
     if (!data.Stream) throw platform::EReadError(platform::texts::StreamRead);
     return *data.Stream;
 }
 }  // namespace
+
+TGIFErrorHandler SetGIFErrorHandler(TGIFErrorHandler handler) {
+    std::swap(ErrorHandler(), handler);
+    return handler;
+}
 
 int64_t FrameMemoryLimit() { return Limit(); }
 void SetFrameMemoryLimit(int64_t bytes) { Limit() = bytes; }
@@ -90,6 +99,8 @@ void TGIFFrame::LoadFrame() {
             case 0xFF: extension = std::make_unique<TApplicationExtension>(s); break;
             default: SkipSubBlocks(s); break;
         }
+        if (auto* control = dynamic_cast<const TGraphicControlExtension*>(extension.get()))
+            TransparentIndex = (control->Raw[0] & 1) ? control->Raw[3] : -1;
         if (extension) {
             if (!extensions) extensions = std::make_unique<TOwnedObjectList<TGIFExtension>>();
             extensions->Add(std::move(extension));
@@ -103,6 +114,8 @@ void TGIFFrame::LoadFrame() {
     if (b != 0x2C) throw platform::EInvalidGraphic(SeparatorMessage(b));
 
     const TImageDescriptor descriptor(s, data_.GlobalColorTable.get());
+    Left = descriptor.Left;
+    Top = descriptor.Top;
     TRasterData raster(s);
 
     // Refuse a declared size whose pixels cannot be had before allocating them.
@@ -127,7 +140,7 @@ void TGIFFrame::LoadFrame() {
                 try {
                     text->Apply(bitmap_, table);
                 } catch (const std::exception& e) {
-                    platform::Application().ShowException(e);
+                    if (ErrorHandler()) ErrorHandler()(e);
                 }
             }
         }
@@ -136,6 +149,47 @@ void TGIFFrame::LoadFrame() {
     bitmap_.OnChanging = [] {
         throw platform::EInvalidGraphicOperation(platform::Format(giftexts::CannotModify, ClassName));
     };
+}
+
+platform::TBitmap& TGIFFrame::Screen() {
+    if (screen_) return *screen_;
+    const int W = data_.Width, H = data_.Height;
+    if (!data_.ReserveFrameBytes(int64_t(W) * H * 4)) throw platform::EOutOfResources(platform::texts::OutOfResources);
+    auto screen = std::make_unique<platform::TBitmap>();
+    try {
+        screen->SetPixelFormat(platform::TPixelFormat::pf32bit);
+        screen->SetSize(W, H);
+    } catch (const std::bad_alloc&) {
+        throw platform::EOutOfResources(platform::texts::OutOfResources);
+    }
+    // Pixels as stored in a 32-bit bitmap: blue, green, red, 0.
+    auto pack = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; };
+    uint32_t background = 0;
+    if (const TColorTable* global = data_.GlobalColorTable.get(); global && data_.BackgroundIndex < global->Count()) {
+        const uint8_t* e = global->Bytes().data() + 3 * data_.BackgroundIndex;
+        background = pack(e[0], e[1], e[2]);
+    }
+    uint32_t colors[256];
+    const std::vector<platform::TPaletteEntry>& table = bitmap_.ColorTable();
+    for (size_t i = 0; i < 256; ++i)
+        colors[i] = i < table.size() ? pack(table[i].peRed, table[i].peGreen, table[i].peBlue) : 0;
+    if (TransparentIndex >= 0) colors[TransparentIndex] = background;
+
+    const int x0 = std::min<int>(Left, W), x1 = std::min<int>(Left + bitmap_.Width(), W);
+    const int y0 = std::min<int>(Top, H), y1 = std::min<int>(Top + bitmap_.Height(), H);
+    for (int y = 0; y < H; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(screen->ScanLine(y));
+        if (y < y0 || y >= y1) {
+            std::fill(out, out + W, background);
+            continue;
+        }
+        const uint8_t* in = bitmap_.ScanLine(y - Top);
+        std::fill(out, out + x0, background);
+        for (int x = x0; x < x1; ++x) out[x] = colors[in[x - Left]];
+        std::fill(out + x1, out + W, background);
+    }
+    screen_ = std::move(screen);
+    return *screen_;
 }
 
 // ---- image ----
@@ -156,7 +210,9 @@ int TGIFImage::Height() const { return data_->Height; }
 bool TGIFImage::Empty() const { return !data_->Stream || data_->Stream->Size() == 0; }
 
 void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
-    canvas.StretchDraw(rect, FrameBitmap(currentFrame_));
+    FrameBitmap(currentFrame_);  // raises for a missing frame
+    platform::TBitmap& screen = (*data_->Frames)[currentFrame_].Screen();
+    if (!screen.Empty()) canvas.StretchDraw(rect, screen);
 }
 
 void TGIFImage::LoadBytes(std::vector<uint8_t> bytes) {

@@ -2,6 +2,8 @@
 // lumsift's GIF graphic: keeps the file's bytes, parses them into frames on
 // first need and draws one frame, stretched.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 
 #include "finder/gif/gif_blocks.h"
@@ -25,10 +27,19 @@ public:
     void LoadFrame();
     platform::TBitmap& Bitmap() { return bitmap_; }
     TGIFData& Data() const { return data_; }
+    // The logical screen with this frame at its place: the background colour
+    // (black without a global table) where the frame does not reach and at its
+    // transparent pixels. Made on first use; "Out of system resources" when the
+    // screen does not fit the frame memory limit.
+    platform::TBitmap& Screen();
+
+    uint16_t Left = 0, Top = 0;
+    int TransparentIndex = -1;  // none
 
 private:
     TGIFData& data_;
     platform::TBitmap bitmap_;
+    std::unique_ptr<platform::TBitmap> screen_;
 };
 
 // The bytes of a GIF file and what is parsed from them, shared by the images
@@ -86,7 +97,7 @@ public:
     int Width() const override;
     int Height() const override;
     bool Empty() const override;
-    // Draws frame CurrentFrame stretched into rect; raises
+    // Draws frame CurrentFrame on its logical screen stretched into rect; raises
     // "Invalid frame number %d (0..%d)" when there is no such frame.
     void Draw(platform::TCanvas& canvas, const platform::TRect& rect) override;
     // Keeps every byte from the stream's position to its end, then selects frame 0.
@@ -126,6 +137,12 @@ private:
     int currentFrame_ = -1;
     int requestedWidth_ = 0, requestedHeight_ = 0;
 };
+
+// Errors the reader goes on from (a plain-text extension it cannot draw) go to
+// the handler its owner sets; without one they are dropped. Returns the
+// handler it replaces.
+using TGIFErrorHandler = std::function<void(const std::exception&)>;
+TGIFErrorHandler SetGIFErrorHandler(TGIFErrorHandler handler);
 
 // Makes TGIFImage the picture loader's class for ".gif" files.
 void RegisterGifFormat();

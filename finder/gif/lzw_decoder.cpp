@@ -124,19 +124,14 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     int nextFree = clearCode + 2;
     int codeLimit = 1 << codeWidth;
     int previous = 0;
-    bool overflow = false;
     auto addEntry = [&](uint8_t f) {
         prefix[nextFree] = uint16_t(previous);
         suffix[nextFree] = f;
         first[nextFree] = first[previous];
         length[nextFree] = uint16_t(length[previous] + 1);
-        if (++nextFree == codeLimit) {
-            if (codeWidth == 12) {
-                overflow = true;  // table full: only a clear code may follow
-            } else {
-                codeLimit <<= 1;
-                ++codeWidth;
-            }
+        if (++nextFree == codeLimit && codeWidth < 12) {
+            codeLimit <<= 1;
+            ++codeWidth;
         }
     };
 
@@ -173,7 +168,8 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             previous = code;
             emit(code);
         } else if (code < nextFree) {
-            addEntry(first[code]);
+            // A full table takes no more entries: 12-bit codes go on until a clear code.
+            if (nextFree < MaxCodes) addEntry(first[code]);
             previous = code;
             emit(code);
         } else if (code == nextFree) {
@@ -184,12 +180,6 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             fail(lzwtexts::InvalidStream);
         }
         code = in.Read(codeWidth);
-        if (overflow) {
-            if (code >= 0 && code != clearCode) {
-                fail(lzwtexts::CodeSizeOverflow);
-            }
-            overflow = false;
-        }
     }
     finish();
 }

@@ -15,7 +15,6 @@ namespace lumsift {
 namespace lzwtexts {
 inline constexpr const char* InvalidCodeSize = "Invalid LZW Code Size: %d";
 inline constexpr const char* InvalidStream = "Invalid stream format";
-inline constexpr const char* CodeSizeOverflow = "Code size overflow";
 }  // namespace lzwtexts
 
 class TDecoder {

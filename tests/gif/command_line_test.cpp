@@ -36,7 +36,7 @@ std::vector<std::string> OurLines(const std::string& text) {
     while (pos < text.size()) {
         const size_t nl = text.find('\n', pos);
         const std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        if (line.rfind("tabulon: ", 0) == 0 || line.rfind("warning ", 0) == 0) lines.push_back(line);
+        if (line.rfind("tabulon: ", 0) == 0) lines.push_back(line);
         if (nl == std::string::npos) break;
         pos = nl + 1;
     }
@@ -104,7 +104,8 @@ TEST(TabulonCommandLine, InfoListsItemsInStreamOrder) {
               "frame 0 left 0 top 0 width 3 height 2 local-colors 0 interlaced 0\n"
               "comment\n"
               "frame 1 left 1 top 1 width 2 height 1 local-colors 4 interlaced 0\n");
-    EXPECT_EQ(OurLines(r.Err), (std::vector<std::string>{"warning Unknown GIF block type", "warning Invalid Image trailer"}));
+    EXPECT_EQ(OurLines(r.Err), (std::vector<std::string>{"tabulon: warning: Unknown GIF block type",
+                                                          "tabulon: warning: Invalid Image trailer"}));
 }
 
 TEST(TabulonCommandLine, LoadErrors) {
@@ -203,5 +204,50 @@ TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
         const ProgramRun info = Tabulon({"--info", out});
         EXPECT_EQ(info.Out.find("local-colors 0") != std::string::npos, c.globalOnly);
         EXPECT_EQ(info.Out.find("local-colors 256") == std::string::npos, c.globalOnly);
+    }
+}
+
+// Reading that stopped before the trailer may have lost frames: nothing is written. Nor is an
+// image without any frame. Every warning is printed.
+TEST(TabulonCommandLine, OptimizeWritesNothingWhenFramesMayBeLost) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif"), out = dir.filePath("out.gif");
+    const std::string inName = in.toStdString();
+    Bytes junk = SampleGif();
+    junk.insert(junk.end() - 1, 0x99);  // before the trailer
+    Bytes cut = SampleGif();
+    cut.resize(cut.size() - 4);  // after the last frame's first sub-block length
+    Bytes frameless = SampleGif();
+    frameless.resize(13 + 6);  // the screen and the global table
+    frameless.insert(frameless.end(), {0x21, 0xFE, 2, 'h', 'i', 0, 0x3B});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> err;
+    } cases[] = {
+        {"unknown block",
+         junk,
+         {"tabulon: warning: Unknown GIF block type", "tabulon: warning: Invalid Image trailer",
+          "tabulon: " + inName + ": reading stopped before the trailer (Unknown GIF block type), frames may be lost; "
+                                 "nothing written"}},
+        {"cut short",
+         cut,
+         {"tabulon: warning: Premature end of data", "tabulon: warning: Decoder bit buffer under-run",
+          "tabulon: " + inName + ": reading stopped before the trailer (Premature end of data), frames may be lost; "
+                                 "nothing written"}},
+        {"no frame", frameless, {"tabulon: " + inName + ": no frame left to write; nothing written"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(in, c.bytes);
+        const ProgramRun r = Tabulon({"--optimize", out, in});
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(OurLines(r.Err), c.err);
+        EXPECT_FALSE(QFile::exists(out));
+        const ProgramRun info = Tabulon({"--info", in});
+        EXPECT_EQ(info.Status, 0);
+        std::vector<std::string> warnings = c.err;
+        warnings.pop_back();
+        EXPECT_EQ(OurLines(info.Err), warnings);
     }
 }

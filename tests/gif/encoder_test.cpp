@@ -2,6 +2,8 @@
 // round trips through giflib.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <set>
 
 #include "gif/gif_encoder.h"
@@ -288,5 +290,98 @@ TEST(GifEncoder, LongRunsThroughRleStayDecodable) {
         EXPECT_TRUE(t.Terminated);
         const Bytes lzw = EncodeFrame(0, bits, 500, 400, false, pixels, 1 << bits);
         EXPECT_EQ(gif_test::TraceCodes(lzw.data(), lzw.size()).Pixels, pixels);
+    }
+}
+
+namespace {
+
+// The LZW coder's bytes equal those of a plain model of its rules (a map for the string table,
+// the same code-width timing, the clear when the next code would be 4095, sub-blocks of 255), on
+// pictures that hit, miss and fill the table, plain and interlaced.
+Bytes ModelLzw(int bits, int w, int h, bool interlaced, const Bytes& pixels) {
+    const int m = bits <= 1 ? 2 : bits, clear = 1 << m, first = clear + 2;
+    std::vector<size_t> order;
+    if (!interlaced) {
+        for (size_t i = 0; i < pixels.size(); ++i) order.push_back(i);
+    } else {
+        for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = start; y < h; y += step)
+                for (int x = 0; x < w; ++x) order.push_back(size_t(y) * size_t(w) + size_t(x));
+    }
+    Bytes data;
+    uint64_t acc = 0;
+    int count = 0, size = m + 1, freeCode = first;
+    bool justCleared = false;
+    std::map<std::pair<int, int>, int> table;
+    auto output = [&](int code) {
+        acc |= uint64_t(code) << count;
+        for (count += size; count >= 8; count -= 8, acc >>= 8) data.push_back(uint8_t(acc));
+        if (code == clear + 1 && count > 0) data.push_back(uint8_t(acc));
+        const int maxCode = size == 12 ? 4096 : (1 << size) - 1;
+        if (justCleared) {
+            size = m + 1;
+            justCleared = false;
+        } else if (freeCode > maxCode) {
+            ++size;
+        }
+    };
+    auto doClear = [&] {
+        justCleared = true;
+        output(clear);
+        table.clear();
+        freeCode = first;
+    };
+    doClear();
+    int prefix = pixels[order[0]];
+    for (size_t k = 1; k < order.size(); ++k) {
+        const int c = pixels[order[k]];
+        const auto it = table.find({prefix, c});
+        if (it != table.end()) {
+            prefix = it->second;
+            continue;
+        }
+        output(prefix);
+        if (freeCode >= 4095)
+            doClear();
+        else
+            table[{prefix, c}] = freeCode++;
+        prefix = c;
+    }
+    output(prefix);
+    output(clear + 1);
+    Bytes out = {uint8_t(m)};
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace
+
+TEST(GifEncoder, LzwBytesEqualThePlainModel) {
+    struct Case {
+        const char* name;
+        int bits, w, h;
+        bool interlaced;
+        Bytes pixels;
+    };
+    Bytes runs(300 * 200);
+    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
+    const Bytes missing = MissingSequence(20000);
+    const std::vector<Case> cases = {
+        {"noise 8 bits, several clears", 8, 311, 157, false, gif_test::RandomPixels(311 * 157, 256, 11)},
+        {"noise 8 bits interlaced", 8, 97, 61, true, gif_test::RandomPixels(97 * 61, 256, 12)},
+        {"runs 4 bits", 4, 300, 200, false, runs},
+        {"two colours", 1, 45, 33, true, gif_test::RandomPixels(45 * 33, 2, 13)},
+        {"one colour", 3, 640, 480, false, Bytes(640 * 480, 5)},
+        {"missing pairs", 8, int(missing.size()), 1, false, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodeFrame(0, c.bits, c.w, c.h, c.interlaced, c.pixels, 1 << std::max(c.bits, 1)),
+                  ModelLzw(c.bits, c.w, c.h, c.interlaced, c.pixels));
     }
 }

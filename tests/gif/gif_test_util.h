@@ -1,14 +1,13 @@
 #pragma once
 // Helpers of the GIF codec tests: building images in code, decoding with giflib as an oracle,
 // and a small standard LZW code reader that records the code widths it sees.
-#include <gif_lib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/giflib_oracle.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "platform/streams.h"
@@ -47,55 +46,9 @@ inline Bytes RandomPixels(size_t n, int colors, unsigned seed) {
     return p;
 }
 
-struct DecodedFrame {
-    int Left, Top, Width, Height;
-    bool Interlaced;
-    Bytes Pixels;  // in row order (giflib de-interlaces)
-};
-
-struct Decoded {
-    bool Ok = false;
-    int Error = 0;
-    int Width = 0, Height = 0;
-    std::vector<DecodedFrame> Frames;
-};
-
-inline Decoded DecodeWithGiflib(const Bytes& data) {
-    struct Src {
-        const Bytes* d;
-        size_t pos;
-    } src{&data, 0};
-    auto read = [](GifFileType* f, GifByteType* buf, int n) -> int {
-        auto* s = static_cast<Src*>(f->UserData);
-        const size_t k = std::min(size_t(n), s->d->size() - s->pos);
-        std::memcpy(buf, s->d->data() + s->pos, k);
-        s->pos += k;
-        return int(k);
-    };
-    Decoded out;
-    int err = 0;
-    GifFileType* gif = DGifOpen(&src, read, &err);
-    if (gif == nullptr) {
-        out.Error = err;
-        return out;
-    }
-    if (DGifSlurp(gif) == GIF_OK) {
-        out.Ok = true;
-        out.Width = gif->SWidth;
-        out.Height = gif->SHeight;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage& si = gif->SavedImages[i];
-            DecodedFrame f{si.ImageDesc.Left, si.ImageDesc.Top, si.ImageDesc.Width, si.ImageDesc.Height,
-                           si.ImageDesc.Interlace, {}};
-            f.Pixels.assign(si.RasterBits, si.RasterBits + size_t(f.Width) * size_t(f.Height));
-            out.Frames.push_back(std::move(f));
-        }
-    } else {
-        out.Error = gif->Error;
-    }
-    DGifCloseFile(gif, &err);
-    return out;
-}
+using giftest_oracle::Decoded;
+using giftest_oracle::DecodedFrame;
+using giftest_oracle::DecodeWithGiflib;
 
 // Image data of one frame (minimum code size, sub-blocks, terminator) read as LZW codes with the
 // standard decoder's width rules.

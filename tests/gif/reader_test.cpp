@@ -172,8 +172,8 @@ TEST(GifReader, ShortDataKeepsTheFillValue) {
         int reached;
         Strings warnings;
     } cases[] = {
-        {"ends on a byte boundary", exact, 4, {"Decoder bit buffer under-run", "Decoder bit buffer under-run"}},
-        {"ends in padding bits", cut, 1, {}},
+        {"ends on a byte boundary", exact, 4, {"Decoder bit buffer under-run"}},
+        {"ends inside a code", cut, 1, {"Decoder bit buffer under-run"}},
     };
     const Bytes full = {0, 1, 2, 3, 0, 1, 2, 0};
     for (const auto& c : cases)
@@ -201,22 +201,122 @@ TEST(GifReader, EarlyEndCodeDoesNotEatTheNextBlock) {
                          Data(2, 4, 2, kPixels4x2), {0x3B}});
     const Loaded r = Load(b);
     EXPECT_EQ(r.Error, "");
-    EXPECT_TRUE(r.Warnings.empty());
+    // The end code ends on the data's last bit: the read after it finds no bit left.
+    EXPECT_EQ(r.Warnings, Strings{"Decoder bit buffer under-run"});
     ASSERT_EQ(r.Image->Frames->Count(), 2);
     EXPECT_EQ((*r.Image->Frames)[0]->Pixels, (Bytes{1, 2, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ((*r.Image->Frames)[1]->Pixels, kPixels4x2);
 }
 
-TEST(GifReader, ExtraCodesEndTheFrameList) {
-    // Data for 8 pixels declared as a 2 x 2 frame: the codes after the first pixel past the end
-    // stay in the stream.
-    Bytes pixels(64);
+// Frames whose data goes on past their last pixel (more sub-blocks before the end code): each
+// is skipped to its terminator, so every frame is kept, as giflib keeps them.
+TEST(GifReader, DataPastTheLastPixelIsSkipped) {
+    Bytes pixels(600);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 4);
-    const Bytes b = Cat({Header(2, 2, 4), Descriptor(0, 0, 2, 2), Data(2, 64, 1, pixels), {0x3B}});
+    const Bytes frame = Cat({Descriptor(0, 0, 2, 2), Data(2, 600, 1, pixels)});
+    const Bytes b = Cat({Header(2, 2, 4), frame, Gce(0, 0), frame, frame, {0x3B}});
     const Loaded r = Load(b);
     EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Warnings, Strings{});
+    const auto oracle = gif_test::DecodeWithGiflib(b);
+    ASSERT_TRUE(oracle.Ok);
+    ASSERT_EQ(r.Image->Frames->Count(), int(oracle.Frames.size()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*r.Image->Frames)[i]->Pixels, oracle.Frames[size_t(i)].Pixels) << i;
+    EXPECT_EQ(oracle.Frames[0].Pixels, (Bytes{0, 1, 2, 3}));
+}
+
+// Fixed-size blocks whose size byte differs from the nominal size are read as the byte says and
+// skipped to their terminator: the image after them is kept and written back validly.
+TEST(GifReader, FixedBlocksFollowTheirSizeByte) {
+    const Bytes frame = Cat({Descriptor(0, 0, 4, 2), Data(2, 4, 2, kPixels4x2)});
+    const struct {
+        const char* name;
+        Bytes block;
+        Strings warnings;
+        bool transparent;
+    } cases[] = {
+        {"graphic control of size 3", {0x21, 0xF9, 3, 1, 10, 0, 0}, {"Premature end of data"}, false},
+        {"graphic control of size 6", {0x21, 0xF9, 6, 1, 10, 0, 2, 7, 7, 0}, {}, true},
+        {"graphic control with an extra sub-block", {0x21, 0xF9, 4, 1, 10, 0, 2, 2, 9, 9, 0}, {}, true},
+        {"plain text header of 8", {0x21, 0x01, 8, 0, 0, 0, 0, 4, 0, 2, 0, 2, 'h', 'i', 0}, {"Premature end of data"},
+         false},
+        {"plain text header of 14", {0x21, 0x01, 14, 0, 0, 0, 0, 4, 0, 2, 0, 8, 8, 1, 0, 5, 5, 0}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes b = Cat({Header(4, 2, 4), c.block, frame, frame, {0x3B}});
+        const Loaded r = Load(b);
+        EXPECT_EQ(r.Error, "");
+        EXPECT_EQ(r.Warnings, c.warnings);
+        const auto oracle = gif_test::DecodeWithGiflib(b);
+        ASSERT_TRUE(oracle.Ok);
+        ASSERT_EQ(r.Image->Frames->Count(), int(oracle.Frames.size()));
+        for (int i = 0; i < r.Image->Frames->Count(); ++i)
+            EXPECT_EQ((*r.Image->Frames)[i]->Pixels, oracle.Frames[size_t(i)].Pixels) << i;
+        EXPECT_EQ((*r.Image->Frames)[0]->Transparent, c.transparent);
+        const auto written = gif_test::DecodeWithGiflib(gif_test::Save(*r.Image));
+        ASSERT_TRUE(written.Ok) << "giflib error " << written.Error;
+        ASSERT_EQ(written.Frames.size(), oracle.Frames.size());
+        for (size_t i = 0; i < written.Frames.size(); ++i) EXPECT_EQ(written.Frames[i].Pixels, oracle.Frames[i].Pixels);
+    }
+}
+
+// A frame read with a stray separator byte is written back with 0x2C.
+TEST(GifReader, StraySeparatorIsWrittenAsImageSeparator) {
+    Bytes stray = Descriptor(0, 0, 4, 2);
+    stray[0] = 0x2D;
+    const Bytes b = Cat({Header(4, 2, 4), Gce(0, 0), stray, Data(2, 4, 2, kPixels4x2), {0x3B}});
+    const Loaded r = Load(b);
+    EXPECT_EQ(r.Warnings, Strings{"Invalid extension introducer"});
     ASSERT_EQ(r.Image->Frames->Count(), 1);
-    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, (Bytes{0, 1, 2, 3}));
+    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, kPixels4x2);
+    const Bytes out = gif_test::Save(*r.Image);
+    const auto written = gif_test::DecodeWithGiflib(out);
+    ASSERT_TRUE(written.Ok) << "giflib error " << written.Error;
+    ASSERT_EQ(written.Frames.size(), 1u);
+    EXPECT_EQ(written.Frames[0].Pixels, kPixels4x2);
+}
+
+// Literal codes with minimum code size 1, each as wide as giflib reads it: the first code after
+// a clear is 2 bits wide, the next already 3.
+Bytes LiteralsAtCodeSize1(const Bytes& pixels) {
+    Bytes data;
+    uint64_t acc = 0;
+    int count = 0, width = 2, running = 4;
+    auto put = [&](int code) {
+        acc |= uint64_t(code) << count;
+        for (count += width; count >= 8; count -= 8, acc >>= 8) data.push_back(uint8_t(acc));
+    };
+    put(2);  // clear
+    for (uint8_t p : pixels) {
+        put(p);
+        if (++running > (1 << width) && width < 12) ++width;
+    }
+    put(3);  // end
+    if (count > 0) data.push_back(uint8_t(acc));
+    Bytes out = {1};
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+TEST(GifReader, MinimumCodeSize1DecodesAsGiflib) {
+    const int w = 33, h = 17;
+    Bytes pixels(size_t(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 / 5 + i / 33) % 2);
+    const Bytes b = Cat({Header(w, h, 2), Descriptor(0, 0, w, h), LiteralsAtCodeSize1(pixels), {0x3B}});
+    const auto oracle = gif_test::DecodeWithGiflib(b);
+    ASSERT_TRUE(oracle.Ok);
+    ASSERT_EQ(oracle.Frames.at(0).Pixels, pixels);  // the stream says what it is meant to
+    const Loaded r = Load(b);
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Warnings, Strings{});
+    ASSERT_EQ(r.Image->Frames->Count(), 1);
+    EXPECT_EQ((*r.Image->Frames)[0]->Pixels, pixels);
 }
 
 TEST(GifReader, InterlacedFillOrder) {

@@ -148,24 +148,32 @@ TEST(GifWriter, ScreenFlags) {
 }
 
 TEST(GifWriter, DescriptorFlagsAndInterlace) {
-    // A frame with its own table is written non-interlaced; one without keeps the bit and its order.
-    for (bool local : {false, true}) {
-        SCOPED_TRACE(local);
+    // The interlace bit is kept, with or without a table of the frame's own (of 4 or 256 colours),
+    // and the data follows it; the reserved bits go with a local table.
+    const struct {
+        int localColors;
+        uint8_t flags;
+    } cases[] = {{0, 0x58}, {4, 0xC1}, {256, 0xC7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localColors);
         TGIFImage image;
         gif_test::SetColors(image.Header->ColorMap, 4);
         TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 3);
-        if (local) gif_test::SetColors(f->ColorMap, 4);
+        if (c.localColors > 0) gif_test::SetColors(f->ColorMap, c.localColors);
         f->DescriptorFlags = 0x40 | 0x18 | 0x07;  // interlaced, reserved bits, stale size
         f->Pixels = {0, 1, 2};
         const Bytes b = gif_test::Save(image);
         const size_t d = 13 + 12;
         ASSERT_EQ(b[d], 0x2C);
-        EXPECT_EQ(b[d + 9], local ? 0x81 : 0x58);
-        EXPECT_EQ(f->Interlaced(), !local);
-        const size_t data = d + 10 + (local ? 12 : 0);
+        EXPECT_EQ(b[d + 9], c.flags);
+        EXPECT_TRUE(f->Interlaced());
+        const size_t data = d + 10 + size_t(c.localColors) * 3;
         const auto trace = gif_test::TraceCodes(b.data() + data, b.size() - data);
-        const Bytes order = local ? Bytes{0, 1, 2} : Bytes{0, 2, 1};
-        EXPECT_EQ(trace.Pixels, order);
+        EXPECT_EQ(trace.Pixels, (Bytes{0, 2, 1}));
+        const auto decoded = gif_test::DecodeWithGiflib(b);
+        ASSERT_TRUE(decoded.Ok);
+        EXPECT_TRUE(decoded.Frames.at(0).Interlaced);
+        EXPECT_EQ(decoded.Frames[0].Pixels, f->Pixels);
     }
 }
 

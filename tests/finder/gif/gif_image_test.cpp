@@ -2,6 +2,9 @@
 // extension, frame selection, streaming, assignment and every failure.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <random>
 
 #include <filesystem>
@@ -99,18 +102,51 @@ TEST(GifImage, EveryFrameIsDecodedAndTheFirstIsShown) {
     EXPECT_EQ(Drawn(*image, 3, 2).Pixel(1, 1), platform::RGB(255, 0, 0));
 }
 
-TEST(GifImage, FrameIsStretchedOverTheRectangleWhateverItsPosition) {
-    auto image = Load(GifBuilder(200, 100, kFour)
-                          .Image(20, 10, 100, 50, {}, false, 2, giftest::EncodeLiterals(2, std::vector<uint8_t>(5000, 3)))
+// A frame smaller than the screen, at an offset, with a transparent index: drawn at its place
+// on the screen, uncovered and transparent pixels in the background colour (black without a
+// global table), at 1x and at an exact 2x.
+TEST(GifImage, FrameIsDrawnAtItsPlaceOnTheLogicalScreen) {
+    const std::vector<uint8_t> pixels = {1, 3, 0, 3, 1, 1};  // 3 x 2; index 0 transparent
+    struct Case {
+        const char* name;
+        bool global;
+        TColor background;
+    } cases[] = {{"global table", true, platform::RGB(255, 0, 0)}, {"local table only", false, platform::clBlack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifBuilder b(6, 4, c.global ? kFour : std::vector<Rgb>{});
+        b.Background(2).GraphicControl(1, 0, 0);
+        b.Image(2, 1, 3, 2, c.global ? std::vector<Rgb>{} : kFour, false, 2, giftest::EncodeLiterals(2, pixels));
+        auto image = Load(b.Trailer().Data());
+        ASSERT_EQ(image->FrameCount(), 1);
+        const TColor colors[4] = {c.background, platform::RGB(255, 255, 255), platform::RGB(255, 0, 0),
+                                  platform::RGB(0, 128, 0)};
+        auto expected = [&](int x, int y) {
+            if (x < 2 || x >= 5 || y < 1 || y >= 3) return c.background;
+            return colors[pixels[size_t((y - 1) * 3 + x - 2)]];
+        };
+        for (int scale : {1, 2}) {
+            const TBitmap target = Drawn(*image, 6 * scale, 4 * scale);
+            int wrong = 0;
+            for (int y = 0; y < 4 * scale; ++y)
+                for (int x = 0; x < 6 * scale; ++x) wrong += target.Pixel(x, y) != expected(x / scale, y / scale);
+            EXPECT_EQ(wrong, 0) << "scale " << scale;
+        }
+    }
+}
+
+// A frame reaching beyond the screen is cut at the screen's edge; a background index beyond the
+// global table gives black.
+TEST(GifImage, FrameBeyondTheScreenIsClipped) {
+    auto image = Load(GifBuilder(3, 2, kFour).Background(7).Image(1, 1, 4, 3, {}, false, 2,
+                                                                 giftest::EncodeLiterals(2, std::vector<uint8_t>(12, 1)))
                           .Trailer()
                           .Data());
-    EXPECT_EQ(image->Width(), 200);
-    EXPECT_EQ(image->Height(), 100);
-    EXPECT_EQ(image->FrameBitmap(0).Width(), 100);
-    EXPECT_EQ(image->FrameBitmap(0).Height(), 50);
-    const TBitmap target = Drawn(*image, 40, 20);
-    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 19}, {39, 19}, {20, 10}})
-        EXPECT_EQ(target.Pixel(x, y), platform::RGB(0, 128, 0)) << x << "," << y;
+    const TBitmap target = Drawn(*image, 3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(target.Pixel(x, y), x >= 1 && y >= 1 ? platform::RGB(255, 255, 255) : platform::clBlack)
+                << x << "," << y;
 }
 
 TEST(GifImage, ExtensionsAfterTheLastImageMakeAnEmptyFrame) {
@@ -131,11 +167,6 @@ TEST(GifImage, AllExtensionKindsAreReadAndSkipped) {
                           .Data());
     ASSERT_EQ(image->FrameCount(), 1);
     EXPECT_EQ(Indices(image->FrameBitmap(0)), (std::vector<uint8_t>{3, 1}));
-}
-
-TEST(GifImage, TransparentIndexShowsItsStoredColour) {
-    auto image = Load(GifBuilder(2, 1, kFour).GraphicControl(1, 0, 2).Pixels(2, 1, {2, 2}, 2).Trailer().Data());
-    EXPECT_EQ(Drawn(*image, 2, 1).Pixel(0, 0), platform::RGB(255, 0, 0));
 }
 
 TEST(GifImage, InterlacedImageRowsAreInPlace) {
@@ -234,18 +265,39 @@ TEST(GifPlainText, DrawsTheFirstLineInTheTableColoursInsideTheGrid) {
     EXPECT_TRUE(capture.messages.empty());
 }
 
-TEST(GifPlainText, ColourIndexOutsideTheTableIsShownAndTheFrameKept) {
+// The error goes to the owner's handler, never to the application's error display (which would
+// open a dialog even without a display), also in a later frame.
+TEST(GifPlainText, ColourIndexOutsideTheTableGoesToTheHandlerAndTheFrameIsKept) {
     struct Case {
         uint8_t fg, bg;
         std::string message;
-    } cases[] = {{9, 1, "Index 9 out of range [0..3]."}, {1, 4, "Index 4 out of range [0..3]."}};
+    } cases[] = {{9, 1, "Index 9 out of range [0..3]"}, {1, 4, "Index 4 out of range [0..3]"}};
     for (const Case& c : cases) {
-        MessageCapture capture;
-        auto image = Load(WithPlainText(PlainText(0, 0, 60, 20, c.fg, c.bg, {"text"}), kFour));
-        ASSERT_EQ(image->FrameCount(), 1);
-        EXPECT_EQ(image->CurrentFrame(), 0);
-        EXPECT_EQ(Indices(image->FrameBitmap(0)), std::vector<uint8_t>(1200, 0));
-        EXPECT_EQ(capture.messages, std::vector<std::string>{c.message});
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(c.message + (later ? " in frame 1" : " in frame 0"));
+            MessageCapture capture;
+            std::vector<std::string> reported;
+            const lumsift::TGIFErrorHandler saved =
+                lumsift::SetGIFErrorHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+            std::vector<uint8_t> bytes = WithPlainText(PlainText(0, 0, 60, 20, c.fg, c.bg, {"text"}), kFour);
+            if (later) {
+                bytes.pop_back();  // the trailer
+                GifBuilder first(60, 20, kFour);
+                first.Pixels(60, 20, std::vector<uint8_t>(1200, 2), 2);
+                std::vector<uint8_t> head = first.Data();
+                bytes.erase(bytes.begin(), bytes.begin() + 13 + 12);  // screen and global table
+                head.insert(head.end(), bytes.begin(), bytes.end());
+                head.push_back(0x3B);
+                bytes = head;
+            }
+            auto image = Load(bytes);
+            lumsift::SetGIFErrorHandler(saved);
+            ASSERT_EQ(image->FrameCount(), later ? 2 : 1);
+            EXPECT_EQ(image->CurrentFrame(), 0);
+            EXPECT_EQ(Indices(image->FrameBitmap(later ? 1 : 0)), std::vector<uint8_t>(1200, 0));
+            EXPECT_EQ(reported, std::vector<std::string>{c.message});
+            EXPECT_TRUE(capture.messages.empty());
+        }
     }
 }
 
@@ -275,10 +327,6 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t drop) {
 
 std::vector<FailureCase> FailureCases() {
     const std::vector<uint8_t> one = GifBuilder(2, 1, kFour).Pixels(2, 1, {1, 2}, 2).Trailer().Data();
-    giftest::CodeWriter overflow(2);
-    overflow.Clear();
-    while (overflow.NextFree() < 4096) overflow.Code(1);
-    overflow.Raw(1, 12).End();
     giftest::CodeWriter above(2);
     above.Clear().Code(1).Raw(7, 3).End();
     return {
@@ -305,8 +353,6 @@ std::vector<FailureCase> FailureCases() {
         {"CodeAboveNextFree",
          GifBuilder(2, 1, kFour).Pixels(2, 1, {1, 2}, 2).Image(0, 0, 2, 1, {}, false, 2, above.Bytes()).Trailer().Data(),
          "Invalid stream format", 1, 2, "Invalid frame number -1 (0..0)"},
-        {"CodeSizeOverflow", GifBuilder(2, 1, kFour).Image(0, 0, 2, 1, {}, false, 2, overflow.Bytes()).Trailer().Data(),
-         "Code size overflow", 0, 2, "Invalid frame number -1 (0..-1)"},
         {"HugeFrame", GifBuilder(2, 1, kFour).Image(0, 0, 65535, 65535, {}, false, 2, {0x0C, 0x0A}).Trailer().Data(),
          "Out of system resources", 0, 2, "Invalid frame number -1 (0..-1)"},
     };
@@ -510,3 +556,28 @@ TEST(GifFormat, RegisteredForGifFilesWhateverTheCase) {
 }
 
 }  // namespace
+
+// lumsift --preview of a GIF whose plain-text colours lie beyond its table, in a later frame too:
+// one line on standard error, no dialog to wait on (the run ends), the preview is written.
+TEST(GifCommandLine, PlainTextErrorIsOneLineOnStandardError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("text.gif"), out = dir.filePath("out.png");
+    std::vector<uint8_t> bytes = WithPlainText(PlainText(0, 0, 60, 20, 9, 1, {"text"}), kFour);
+    {
+        std::ofstream f(file.toStdString(), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(LUMSIFT_BINARY, {"--preview", file, "--output", out});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "lumsift still running";
+    EXPECT_EQ(p.exitCode(), 0);
+    std::vector<std::string> ours;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+        if (line.startsWith("lumsift: ")) ours.push_back(line.toStdString());
+    EXPECT_EQ(ours, std::vector<std::string>{"lumsift: " + file.toStdString() + ": Index 9 out of range [0..3]"});
+    EXPECT_TRUE(QFile::exists(out));
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/giflib_oracle.h"
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
 #include "platform/canvas.h"
@@ -102,12 +103,16 @@ TEST_P(Conformance, FramesEqualGiflibsDecoding) {
         EXPECT_EQ(Indices(*frames[i]), expected[i].pixels);
         EXPECT_EQ(frames[i]->ColorTable(), expected[i].colors);
     }
-    // The first frame is what is drawn.
+    // The first frame is what is drawn, at its place on the logical screen.
+    const auto oracle = giftest_oracle::DecodeWithGiflib(platform::ReadFileBytes(path));
+    ASSERT_TRUE(oracle.Ok);
+    const std::vector<uint32_t> screen = oracle.Screen(0);
     TBitmap target(image->Width(), image->Height(), platform::TPixelFormat::pf32bit);
-    image->Draw(target.Canvas(), platform::Rect(0, 0, frames[0]->Width(), frames[0]->Height()));
-    for (int y = 0; y < frames[0]->Height(); ++y)
-        for (int x = 0; x < frames[0]->Width(); ++x)
-            ASSERT_EQ(target.Pixel(x, y), frames[0]->Pixel(x, y)) << x << "," << y;
+    image->Draw(target.Canvas(), platform::Rect(0, 0, image->Width(), image->Height()));
+    for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x)
+            ASSERT_EQ(uint32_t(target.Pixel(x, y)), screen[size_t(y) * size_t(image->Width()) + size_t(x)])
+                << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gif, Conformance, ::testing::ValuesIn(Files("conformance")),

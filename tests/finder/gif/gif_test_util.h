@@ -91,6 +91,11 @@ public:
         bytes_.push_back(0);  // aspect
         Table(globalTable);
     }
+    // The logical screen's background colour index.
+    GifBuilder& Background(uint8_t index) {
+        bytes_[11] = index;
+        return *this;
+    }
     GifBuilder& Byte(uint8_t b) {
         bytes_.push_back(b);
         return *this;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/giflib_oracle.h"
 #include "finder/gif/lzw_decoder.h"
 #include "gif_test_util.h"
 #include "platform/exceptions.h"
@@ -132,38 +133,37 @@ std::vector<uint8_t> FullTable(const std::function<void(CodeWriter&)>& then, int
     return w.Bytes();
 }
 
-TEST(LzwFullTable, ClearCodeContinuesAndOtherCodeOverflows) {
+// After a full table an encoder may clear, or go on with 12-bit codes and no new entries (a
+// deferred clear); both decode as giflib decodes them. Codes above the table stay refused.
+TEST(LzwFullTable, ClearOrDeferredClearDecodeAsGiflib) {
     struct Case {
         const char* name;
         std::function<void(CodeWriter&)> then;
-        std::string error;
         int extra;  // pixels after the full table
     } cases[] = {
-        {"clear", [](CodeWriter& w) { w.Clear().Code(3).Code(2).End(); }, "", 2},
-        {"literal", [](CodeWriter& w) { w.Raw(2, 12).End(); }, "Code size overflow", 0},
-        {"end", [](CodeWriter& w) { w.End(); }, "Code size overflow", 0},
+        {"clear", [](CodeWriter& w) { w.Clear().Code(3).Code(2).End(); }, 2},
+        {"end", [](CodeWriter& w) { w.End(); }, 0},
+        {"deferred literal", [](CodeWriter& w) { w.Code(2).End(); }, 1},
+        // Every entry of the literal-filled table holds two pixels; then a late clear.
+        {"deferred entries then clear",
+         [](CodeWriter& w) { w.Code(6).Code(4000).Code(4095).Code(1).Clear().Code(3).Code(3).End(); }, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int pixels = 0;
-        TMemoryStream data(FullTable(c.then, pixels));
+        const std::vector<uint8_t> codes = FullTable(c.then, pixels);
         const int width = pixels + c.extra;
+        const std::vector<uint8_t> file = giftest::GifBuilder(width, 1, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}})
+                                              .Image(0, 0, width, 1, {}, false, 2, codes)
+                                              .Trailer()
+                                              .Data();
+        const auto oracle = giftest_oracle::DecodeWithGiflib(file);
+        ASSERT_TRUE(oracle.Ok) << "giflib error " << oracle.Error;
+        TMemoryStream data(codes);
         TBitmap bitmap(width, 1, TPixelFormat::pf8bit);
         TDecoder decoder(2, data);
-        if (c.error.empty()) {
-            EXPECT_NO_THROW(decoder.DecodeInto(bitmap, false));
-            EXPECT_EQ(bitmap.ScanLine(0)[width - 2], 3);
-            EXPECT_EQ(bitmap.ScanLine(0)[width - 1], 2);
-            EXPECT_EQ(decoder.CodeWidth(), 3);
-        } else {
-            try {
-                decoder.DecodeInto(bitmap, false);
-                ADD_FAILURE() << "no error";
-            } catch (const platform::Exception& e) {
-                EXPECT_EQ(e.Message(), c.error);
-            }
-        }
-        // Everything before the full table was written.
+        EXPECT_NO_THROW(decoder.DecodeInto(bitmap, false));
+        EXPECT_EQ(std::vector<uint8_t>(bitmap.ScanLine(0), bitmap.ScanLine(0) + width), oracle.Frames.at(0).Pixels);
         for (int i = 0; i < pixels; ++i) ASSERT_EQ(bitmap.ScanLine(0)[i], i % 4) << i;
     }
 }
