@@ -5,6 +5,8 @@
 #include <QFontDialog>
 #include <QStringList>
 
+#include "platform/open_picture_dialog.h"
+
 namespace tabulon {
 
 using namespace platform;
@@ -26,10 +28,19 @@ std::string QtNameFilters(const std::string& filter) {
 
 bool TOpenDialog::Execute(QWidget* parent) {
     if (Hook) return Hook(*this);
+    const QStringList filters = QString::fromStdString(QtNameFilters(Filter)).split(";;");
+    if (PicturePreview && !Saving()) {
+        platform::TOpenPictureDialog pictures(parent);
+        pictures.Files().setNameFilters(filters);
+        if (!FileName.empty()) pictures.Files().selectFile(QString::fromStdString(FileName));
+        if (!pictures.Execute()) return false;
+        FileName = pictures.FileName;
+        return true;
+    }
     QFileDialog dialog(parent, QString::fromStdString(Title));
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(QString::fromStdString(QtNameFilters(Filter)).split(";;"));
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
     dialog.setOption(QFileDialog::ReadOnly, false);

@@ -22,6 +22,8 @@ public:
     std::string Title;
     bool OverwritePrompt = false;
     bool HideReadOnly = false;
+    // Opens through the picture-opening dialog, which previews the selected picture.
+    bool PicturePreview = false;
 
     bool Execute(QWidget* parent = nullptr);
     virtual bool Saving() const { return false; }

@@ -392,6 +392,7 @@ void TForm1::CreateTextPanel() {
     OpenDialog2.Filter = "Text|*.txt|All Files|*.*";
     OpenPictureDialog1.DefaultExt = "BMP";
     OpenPictureDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
+    OpenPictureDialog1.PicturePreview = true;
     SaveDialog1.DefaultExt = "Gif";
     SaveDialog1.Filter = "GIF|*.GIF|All Files|*.*";
     SaveDialog1.OverwritePrompt = false;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/gif_registration.h"
 #include "maker/command_line.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     app.Initialize(argc, argv);
     app.Title = "Tabulon";
     app.HelpFile = "Tabulon.hlp";
+    // GIF files open (and preview, animated) through the picture loader.
+    tabulon::RegisterGIFImage();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     int status = 0;
     {
