@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/gif_registration.h"
+#include "gif/gif_image.h"
 #include "maker/command_line.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
