@@ -8,6 +8,7 @@
 #include "gif/gif_image.h"
 #include "gif/reduce/reduce.h"
 #include "gif/reduce/reduction_names.h"
+#include "maker/optimize_switches.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 #include "platform/streams.h"
@@ -37,7 +38,17 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     const TGIFDefaults& defaults = GIFDefaults();
     uint8_t method = defaults.ReductionMethod, dither = defaults.DitherKind;
     int bits = defaults.ReductionBits;
+    TOptimizeSwitches switches;
     for (size_t i = 1; i < args.size(); ++i) {
+        std::string error;
+        switch (ParseOptimizeSwitch(args, i, switches, error)) {
+            case TSwitchParse::Taken:
+                continue;
+            case TSwitchParse::Error:
+                return UsageError(err, error);
+            case TSwitchParse::NotASwitch:
+                break;
+        }
         const std::string& a = args[i];
         if (a == "--reduce" || a == "--dither" || a == "--bits") {
             if (i + 1 >= args.size()) return UsageError(err, a + " needs a value");
@@ -96,6 +107,7 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
         }
     }
     try {
+        RunOptimizers(image, switches, err);
         platform::TMemoryStream out;
         image.SaveToStream(out);
         platform::WriteFileAtomically(files[0], out.Memory(), out.Size());

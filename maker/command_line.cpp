@@ -29,7 +29,7 @@ const char* const kUsage =
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--clean-up] [--sort]\n"
     "               [--smallest] [--coder lzw|rle]\n"
     "       tabulon --assemble OUT.gif PICTURE... [--delay CS] [--loop N]\n"
-    "                [--reduce METHOD] [--dither KIND] [--bits N]\n"
+    "                [--reduce METHOD] [--dither KIND] [--bits N] [optimiser switches]\n"
     "       tabulon --render OUT.gif [FILE.flp]\n"
     "       tabulon --help | --version\n"
     "\n"

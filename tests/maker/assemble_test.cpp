@@ -259,3 +259,64 @@ TEST(Assemble, BadReductionSwitchesNameTheValidValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The coalesced screen of every frame, as giflib shows the file.
+std::vector<std::vector<uint32_t>> Screens(const std::string& file) {
+    GifFile g(file);
+    std::vector<std::vector<uint32_t>> screens;
+    if (g.gif == nullptr) return screens;
+    std::vector<uint32_t> screen(size_t(g.gif->SWidth) * size_t(g.gif->SHeight), 0);
+    for (int f = 0; f < g.gif->ImageCount; ++f) {
+        const SavedImage& image = g.gif->SavedImages[f];
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(g.gif, f, &control);
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : g.gif->SColorMap;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType c = map->Colors[index];
+                screen[size_t(d.Top + y) * size_t(g.gif->SWidth) + size_t(d.Left + x)] =
+                    uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+            }
+        screens.push_back(screen);
+    }
+    return screens;
+}
+
+}  // namespace
+
+// The optimiser switches run on the assembled frames: one global table, smaller data, the same
+// pictures on screen.
+TEST(Assemble, OptimiserSwitchesKeepThePictures) {
+    const std::string first = TempPath("first.png"), second = TempPath("second.png"),
+                      plain = TempPath("plain.gif"), optimised = TempPath("optimised.gif");
+    QImage a = Drawing(80, 40), b = a;
+    for (int y = 10; y < 20; ++y)
+        for (int x = 30; x < 50; ++x) b.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(a.save(QString::fromStdString(first), "PNG"));
+    ASSERT_TRUE(b.save(QString::fromStdString(second), "PNG"));
+    std::string err;
+    ASSERT_EQ(RunTabulon({"--assemble", plain, first, second, first}, &err), 0) << err;
+    ASSERT_EQ(RunTabulon({"--assemble", optimised, first, second, first, "--palette", "--merge", "--crop",
+                          "--smallest"},
+                         &err),
+              0)
+        << err;
+    const auto before = Screens(plain), after = Screens(optimised);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(after, before);
+    GifFile g(optimised);
+    ASSERT_NE(g.gif, nullptr);
+    EXPECT_NE(g.gif->SColorMap, nullptr);
+    for (int f = 0; f < g.gif->ImageCount; ++f) EXPECT_EQ(g.gif->SavedImages[f].ImageDesc.ColorMap, nullptr);
+    EXPECT_LT(platform::ReadFileBytes(optimised).size(), platform::ReadFileBytes(plain).size());
+    EXPECT_EQ(RunTabulon({"--assemble", plain, first, "--coder", "lzh"}, &err), 2);
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    std::remove(plain.c_str());
+    std::remove(optimised.c_str());
+}
