@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "finder/gif/gif_image.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
 #include "platform/canvas.h"
@@ -67,6 +68,9 @@ void TForm1::ShowPreview(const std::string& path) {
         draw(*PreviewPicture);
     } catch (const std::exception& e) {
         LastPreviewError = e.what();
+        // A GIF that cannot be drawn says why its parse stopped.
+        if (auto* gif = dynamic_cast<const TGIFImage*>(PreviewPicture ? PreviewPicture->Graphic() : nullptr))
+            if (const std::string reason = gif->ParseErrorText(); !reason.empty()) LastPreviewError = reason;
         PreviewPicture = std::make_unique<platform::TPicture>();
         PreviewPicture->SetGraphic(std::make_unique<platform::TBitmap>(FallbackBitmap));
         canvas.FillRect(platform::Rect(0, 0, W, H));

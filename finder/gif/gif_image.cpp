@@ -75,10 +75,15 @@ void TGIFData::EnsureParsed() {
     GlobalColorTable.reset();
     if (PackedFields & 0x80) GlobalColorTable = std::make_unique<TColorTable>(ColorTableBytes(PackedFields), s);
     Frames = std::make_unique<TOwnedObjectList<TGIFFrame>>();
-    for (int c = s.ReadByte(); c != 0x3B; c = s.ReadByte()) {
-        auto frame = std::make_unique<TGIFFrame>(*this);
-        frame->LoadFrame();
-        Frames->Add(std::move(frame));
+    try {
+        for (int c = s.ReadByte(); c != 0x3B; c = s.ReadByte()) {
+            auto frame = std::make_unique<TGIFFrame>(*this);
+            frame->LoadFrame();
+            Frames->Add(std::move(frame));
+        }
+    } catch (...) {
+        ParseError = std::current_exception();
+        throw;
     }
 }
 
@@ -275,6 +280,17 @@ void TGIFImage::Assign(const platform::TGraphic* source) {
     data_ = other->data_;
     currentFrame_ = other->currentFrame_;
     Changed();
+}
+
+std::string TGIFImage::ParseErrorText() const {
+    if (!data_->ParseError) return {};
+    try {
+        std::rethrow_exception(data_->ParseError);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return {};
+    }
 }
 
 int TGIFImage::FrameCount() {

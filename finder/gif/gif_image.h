@@ -68,6 +68,8 @@ public:
 
     std::unique_ptr<platform::TMemoryStream> Stream;
     std::unique_ptr<TOwnedObjectList<TGIFFrame>> Frames;
+    // What stopped the parse, when something did; frames read before it stay usable.
+    std::exception_ptr ParseError;
     std::unique_ptr<TColorTable> GlobalColorTable;
     uint16_t Width = 0, Height = 0;
     uint8_t PackedFields = 0;
@@ -127,6 +129,8 @@ public:
     int CurrentFrame() const { return currentFrame_; }
     // The bitmap of frame index; raises "Invalid frame number %d (0..%d)".
     platform::TBitmap& FrameBitmap(int index);
+    // The error that stopped the parse of the frames, or empty.
+    std::string ParseErrorText() const;
     const TGIFData& Data() const { return *data_; }
 
 private:

@@ -108,3 +108,23 @@ TEST(CommandLine, FindWalksLinkedFoldersOnce) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "b.gif\t" + t.Path("start") + "/link/\t1\nc.gif\t" + t.Path("start") + "/x/\t1\n");
 }
+
+// A GIF that cannot be drawn names what stopped its parse, not the missing frame.
+TEST(CommandLine, PreviewOfADamagedGifGivesTheParseError) {
+    TempTree t;
+    const std::string head("GIF89a\x0a\x00\x0a\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+    const struct {
+        const char* name;
+        std::string bytes, reason;
+    } cases[] = {
+        {"separator.gif", head + "\x99", "Invalid GIF format seperator: $99"},
+        {"cut.gif", head + std::string("\x2c\x00\x00\x00\x00\x0a\x00\x0a\x00\x00\x02\x05\x84\x8f", 14),
+         "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(t.Path(c.name), std::ios::binary) << c.bytes;
+        const RunResult r = Lumsift("--preview '" + t.Path(c.name) + "' --output '" + t.Path("out.png") + "'", t);
+        EXPECT_EQ(r.status, 3) << c.name;
+        EXPECT_EQ(r.err, "lumsift: " + t.Path(c.name) + ": " + c.reason + "\n") << c.name;
+    }
+}
