@@ -22,18 +22,22 @@ protected:
     virtual void Clear();
     virtual void Compress() = 0;
 
-    // The bit packer of both coders: least significant bit first, whole bytes straight to the
-    // writer, so fewer than 8 bits stay pending; the end code flushes them.
+    // The bit packer of both coders: least significant bit first; whole bytes go to the writer
+    // once 32 bits are pending, and the end code flushes the rest.
     void OutputBits(int code) {
         // Everything is read before the bytes are stored, which may alias any member.
         const bool last = code == EndCode;
-        const int count = BitCount + CodeSize;
-        const uint64_t bits = bitBuffer_ | static_cast<uint64_t>(code) << BitCount;
-        TGIFWriter* const writer = Writer;
-        writer->PutLow(bits, count >> 3);
-        bitBuffer_ = bits >> (count & ~7);
-        BitCount = count & 7;
+        int count = BitCount + CodeSize;
+        uint64_t bits = bitBuffer_ | static_cast<uint64_t>(code) << BitCount;
+        if (count >= 32 || last) {
+            Writer->PutLow(bits, count >> 3);
+            bits >>= count & ~7;
+            count &= 7;
+        }
+        bitBuffer_ = bits;
+        BitCount = count;
         if (last) [[unlikely]] {
+            TGIFWriter* const writer = Writer;
             if (BitCount > 0) writer->Put(static_cast<uint8_t>(bitBuffer_));
             BitCount = 0;
             bitBuffer_ = 0;
