@@ -90,6 +90,8 @@ public:
     // ---- window state ----
     std::unique_ptr<TGIFImage> RenderedGIF;
     bool KeepRendering = false;
+    // True while tbRenderClick runs; a second click then does nothing.
+    bool Rendering = false;
     int NextLine = 0;
     std::string FlipFileName;
     std::string BitmapFileName;

@@ -147,6 +147,14 @@ void TForm1::SaveRenderedGIF(const std::string& fileName) {
 }
 
 void TForm1::tbRenderClick() {
+    // The render lets messages run between frames: a second render would clear the image the
+    // running one still adds to.
+    if (Rendering) return;
+    Rendering = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{Rendering};
     if (!RenderAnimation()) return;
     SaveDialog1.FileName.clear();
     if (SaveDialog1.Execute(this)) SaveRenderedGIF(SaveDialog1.FileName);

@@ -205,6 +205,23 @@ TEST_F(RenderTest, CancelDuringTheThirdLineStopsBeforeOptimising) {
     }
 }
 
+// A second click on Render while a render runs is ignored: the first render adds every frame and
+// offers one save.
+TEST_F(RenderTest, RenderClickDuringARenderIsIgnored) {
+    NoOptimisation();
+    Settings(50, 4, "1500", false);
+    SetMemoLines(*form->Memo1, {"A", "B", "C"});
+    form->OnRenderProgress = [&](int position, int) {
+        if (position == 3)
+            QMetaObject::invokeMethod(form->tbRender, [this] { form->tbRender->click(); }, Qt::QueuedConnection);
+    };
+    form->tbRender->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(gif().Frames->Count(), 3 * 5);
+    EXPECT_EQ(form->StatusText(), "Done");
+}
+
 TEST_F(RenderTest, TransparentIndexIsTheBottomLeftPixel) {
     NoOptimisation();
     Settings(50, 1, "1500", false);
