@@ -153,6 +153,8 @@ TFileStream::~TFileStream() {
     if (file_) std::fclose(file_);
 }
 
+int TFileStream::Handle() const { return fileno(file_); }
+
 int64_t TFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0) return 0;
     return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));

@@ -68,6 +68,13 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override { return size_; }
+    const uint8_t* Memory() const { return data_; }
+
+protected:
+    void SetBytes(const uint8_t* data, int64_t size) {
+        data_ = data;
+        size_ = size;
+    }
 
 private:
     const uint8_t* data_;
@@ -88,6 +95,8 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t size) override;
+    // The descriptor of the open file.
+    int Handle() const;
 
 private:
     std::FILE* file_ = nullptr;

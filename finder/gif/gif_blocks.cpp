@@ -31,7 +31,7 @@ void ReadStringSubBlocks(TStream& stream, std::vector<std::string>& lines) {
 }
 
 void CopySubBlocks(TStream& stream, TStream& target) {
-    auto* source = dynamic_cast<platform::TMemoryStream*>(&stream);
+    auto* source = dynamic_cast<platform::TBytesStream*>(&stream);
     auto* into = dynamic_cast<platform::TMemoryStream*>(&target);
     if (source && into) {
         // Measure the chain first, then copy it in one go.

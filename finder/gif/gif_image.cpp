@@ -37,7 +37,7 @@ TGIFErrorHandler& ErrorHandler() {
     return handler;
 }
 
-platform::TMemoryStream& StreamOf(TGIFData& data) {
+platform::TMappedStream& StreamOf(TGIFData& data) {
     if (!data.Stream) throw platform::EReadError(platform::texts::StreamRead);
     return *data.Stream;
 }
@@ -61,7 +61,7 @@ bool TGIFData::ReserveFrameBytes(int64_t bytes) {
 
 void TGIFData::EnsureParsed() {
     if (Frames) return;
-    platform::TMemoryStream& s = StreamOf(*this);
+    platform::TMappedStream& s = StreamOf(*this);
     s.SetPosition(6);  // signature and version are not checked
     // Field by field: a header cut short keeps the fields read before the cut.
     uint8_t b[2];
@@ -90,7 +90,7 @@ void TGIFData::EnsureParsed() {
 // ---- frame ----
 
 void TGIFFrame::LoadFrame() {
-    platform::TMemoryStream& s = StreamOf(data_);
+    platform::TMappedStream& s = StreamOf(data_);
     s.Seek(-1, TSeekOrigin::soCurrent);
 
     std::unique_ptr<TOwnedObjectList<TGIFExtension>> extensions;
@@ -220,17 +220,23 @@ void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
     if (!screen.Empty()) canvas.StretchDraw(rect, screen);
 }
 
-void TGIFImage::LoadBytes(std::vector<uint8_t> bytes) {
-    data_->Stream = std::make_unique<platform::TMemoryStream>(std::move(bytes));
+void TGIFImage::Load(std::unique_ptr<platform::TMappedStream> bytes) {
+    data_->Stream = std::move(bytes);
     SelectFrame(0);
 }
 
 void TGIFImage::LoadFromStream(platform::TStream& stream) {
     Reset();
+    // A file is mapped, not read: the parse touches only what it reads, so a huge file that is
+    // no GIF fails at once.
+    if (auto* file = dynamic_cast<platform::TFileStream*>(&stream)) {
+        Load(std::make_unique<platform::TMappedStream>(*file));
+        return;
+    }
     const int64_t count = std::max<int64_t>(0, stream.Size() - stream.Position());
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     stream.ReadBuffer(bytes.data(), count);
-    LoadBytes(std::move(bytes));
+    Load(std::make_unique<platform::TMappedStream>(std::move(bytes)));
 }
 
 void TGIFImage::SaveToStream(platform::TStream& stream) {
@@ -247,7 +253,7 @@ void TGIFImage::ReadData(platform::TStream& stream) {
     if (count > stream.Size() - stream.Position()) throw platform::EReadError(platform::texts::StreamRead);
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     stream.ReadBuffer(bytes.data(), count);
-    LoadBytes(std::move(bytes));
+    Load(std::make_unique<platform::TMappedStream>(std::move(bytes)));
 }
 
 void TGIFImage::WriteData(platform::TStream& stream) {

@@ -8,6 +8,7 @@
 
 #include "finder/gif/gif_blocks.h"
 #include "platform/graphics.h"
+#include "platform/mapped_stream.h"
 #include "platform/streams.h"
 
 namespace lumsift {
@@ -66,7 +67,7 @@ public:
     // Bitmap bytes a frame may still take; a larger frame fails to load.
     bool ReserveFrameBytes(int64_t bytes);
 
-    std::unique_ptr<platform::TMemoryStream> Stream;
+    std::unique_ptr<platform::TMappedStream> Stream;
     std::unique_ptr<TOwnedObjectList<TGIFFrame>> Frames;
     // What stopped the parse, when something did; frames read before it stay usable.
     std::exception_ptr ParseError;
@@ -135,7 +136,7 @@ public:
 
 private:
     void Reset();
-    void LoadBytes(std::vector<uint8_t> bytes);
+    void Load(std::unique_ptr<platform::TMappedStream> bytes);
 
     TGIFData* data_;
     int currentFrame_ = -1;

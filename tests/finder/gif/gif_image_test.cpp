@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -448,6 +450,58 @@ TEST(GifStreams, LoadKeepsTheBytesFromThePositionAndSaveWritesThem) {
     platform::TMemoryStream out;
     image.SaveToStream(out);
     EXPECT_EQ(out.Bytes(), gif);
+}
+
+// From a file the bytes are mapped, not read: what follows the position is kept and saved,
+// and a huge file that is no GIF fails without being loaded into memory.
+TEST(GifStreams, AFileIsMappedFromItsPosition) {
+    const auto gif = GifBuilder(2, 1, kFour).Pixels(2, 1, {1, 2}, 2).Trailer().Data();
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumsift_gif_map_test_" + std::to_string(std::random_device{}()) + ".gif");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write("abc", 3);
+        out.write(reinterpret_cast<const char*>(gif.data()), std::streamsize(gif.size()));
+    }
+    TGIFImage image;
+    {
+        platform::TFileStream in(path.string(), platform::fmOpenRead);
+        in.SetPosition(3);
+        image.LoadFromStream(in);
+        EXPECT_EQ(in.Position(), in.Size());
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(image.FrameCount(), 1);
+    platform::TMemoryStream out;
+    image.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), gif);
+}
+
+TEST(GifStreams, AHugeFileThatIsNoGifIsNotLoadedIntoMemory) {
+    const auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        int64_t pages = 0, residentPages = 0;
+        statm >> pages >> residentPages;
+        return residentPages * int64_t(sysconf(_SC_PAGESIZE));
+    };
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumsift_gif_huge_test_" + std::to_string(std::random_device{}()) + ".gif");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "This is plain text, not a picture.";
+    }
+    std::filesystem::resize_file(path, uintmax_t(1) << 30);  // sparse: no disk space taken
+    lumsift::RegisterGifFormat();
+    const int64_t before = resident();
+    platform::TPicture picture;
+    picture.LoadFromFile(path.string());
+    const int64_t after = resident();
+    std::filesystem::remove(path);
+    auto* image = dynamic_cast<TGIFImage*>(picture.Graphic());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->FrameCount(), 0);
+    EXPECT_FALSE(image->ParseErrorText().empty());
+    EXPECT_LT(after - before, int64_t(64) << 20);
 }
 
 TEST(GifStreams, EmptyImage) {

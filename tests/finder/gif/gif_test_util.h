@@ -174,7 +174,7 @@ inline std::vector<Rgb> GrayTable(int n) {
 // The error that parsing the bytes raises ("" for none).
 inline std::string ParseError(const std::vector<uint8_t>& bytes) {
     auto* data = new lumsift::TGIFData;
-    data->Stream = std::make_unique<platform::TMemoryStream>(bytes);
+    data->Stream = std::make_unique<platform::TMappedStream>(bytes);
     std::string message;
     try {
         data->EnsureParsed();
