@@ -228,21 +228,19 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<u
     if (minCodeSize != symbolBits_) {
         symbolBits_ = minCodeSize;
         children_.assign(size_t(4096) << minCodeSize, 0);
-        generation_ = 0;
+        filled_.clear();
     }
-    // A new generation empties the table; entries of older ones read as absent.
+    // Empties the table by its filled slots: far fewer than all.
     auto clear = [this] {
-        if (++generation_ == (1u << 20)) {
-            std::fill(children_.begin(), children_.end(), 0);
-            generation_ = 1;
-        }
+        for (const uint32_t slot : filled_) children_[slot] = 0;
+        filled_.clear();
     };
     clear();
     const uint32_t shift = uint32_t(minCodeSize);
-    uint32_t* const children = children_.data();
+    uint16_t* const children = children_.data();
     auto next = [&](uint32_t code, uint8_t v) -> int {
-        const uint32_t e = children[code << shift | v];
-        return e >> 12 == generation_ ? int(e & 0xFFF) : -1;
+        const uint16_t e = children[code << shift | v];
+        return e != 0 ? int(e) : -1;
     };
     uint32_t freeCode = firstFree;
     // The code widths as the coder grows them: a clear code first, wider codes once the next
@@ -274,7 +272,9 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<u
     };
     auto grow = [&](uint32_t prefix, uint8_t v) {
         bits += codeSize;
-        children[prefix << shift | v] = generation_ << 12 | freeCode;
+        const uint32_t slot = prefix << shift | v;
+        children[slot] = static_cast<uint16_t>(freeCode);
+        filled_.push_back(slot);
         if (++freeCode > nextEvent) {
             if (freeCode > 4095) {
                 bits += codeSize;
