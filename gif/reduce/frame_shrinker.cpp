@@ -197,19 +197,12 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
         const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
         const size_t via00 = cost0 + (pa != va), via10 = cost1 + (pb != va);
         const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
-        uint8_t f = 0;
-        size_t n0 = via00, n1 = via01;
-        if (via10 < via00 || (preferB && via10 == via00)) {
-            n0 = via10;
-            f |= 1;
-        }
-        if (via11 < via01 || (preferB && via11 == via01)) {
-            n1 = via11;
-            f |= 2;
-        }
-        from[k] = f;
-        cost0 = n0;
-        cost1 = n1;
+        // Selections without branches: which choice before is cheaper is data, not a pattern.
+        const bool from1to0 = (via10 < via00) | (preferB & (via10 == via00));
+        const bool from1to1 = (via11 < via01) | (preferB & (via11 == via01));
+        from[k] = static_cast<uint8_t>(from1to0 | from1to1 << 1);
+        cost0 = from1to0 ? via10 : via00;
+        cost1 = from1to1 ? via11 : via01;
     }
     int s = cost1 < cost0 || (preferB && cost1 == cost0) ? 1 : 0;
     for (size_t k = n; k-- > 0;) {
