@@ -9,6 +9,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "maker/assemble.h"
+#include "maker/heap_pages.h"
 #include "maker/main_form.h"
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
@@ -257,7 +258,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
     // Reading, optimising and writing GIFs needs no toolkit.
     const std::string mode = argv[1];
-    if (mode != "--optimize" && mode != "--info") platform::Application().Initialize(argc, argv, true);
+    if (mode != "--optimize" && mode != "--info")
+        platform::Application().Initialize(argc, argv, true);
+    else
+        PrepareHeapForFrames(size_t(256) << 20);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();
     platform::Application().Finalize();
