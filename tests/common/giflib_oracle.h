@@ -20,6 +20,7 @@ struct DecodedFrame {
     std::vector<uint32_t> Colors;  // the frame's colour table (local, else global)
     int Transparent = -1;          // transparent index, -1 for none
     int Disposal = 0;
+    int Delay = 0;  // hundredths of a second
 };
 
 struct Decoded {
@@ -111,6 +112,7 @@ inline Decoded DecodeWithGiflib(const std::vector<uint8_t>& data) {
             if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
                 f.Transparent = gcb.TransparentColor;
                 f.Disposal = gcb.DisposalMode;
+                f.Delay = gcb.DelayTime;
             }
             out.Frames.push_back(std::move(f));
         }

@@ -199,7 +199,9 @@ TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
         ASSERT_EQ(r.Status, 0) << r.Err;
         EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{});
         const Bytes written = platform::ReadFileBytes(out.toStdString());
-        if (c.globalOnly) EXPECT_LT(written.size(), original.size());
+        if (c.globalOnly) {
+            EXPECT_LT(written.size(), original.size());
+        }
         EXPECT_EQ(gif_test::DisplayDifference(gif_test::Show(original), gif_test::Show(written)), "");
         const ProgramRun info = Tabulon({"--info", out});
         EXPECT_EQ(info.Out.find("local-colors 0") != std::string::npos, c.globalOnly);
