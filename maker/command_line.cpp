@@ -1,5 +1,7 @@
 #include "maker/command_line.h"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -255,6 +257,10 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
+    // Frames pass through buffers of a few hundred kilobytes, one frame after another: keep them
+    // on the heap for reuse rather than mapping fresh pages and trimming them for every frame.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // Reading, optimising and writing GIFs needs no toolkit.
     const std::string mode = argv[1];
     if (mode != "--optimize" && mode != "--info") platform::Application().Initialize(argc, argv, true);

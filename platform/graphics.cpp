@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -153,6 +154,8 @@ int BitsOf(TPixelFormat pf) {
     }
 }
 
+int64_t ScanLineBytes(int width, TPixelFormat pf) { return ((int64_t(width) * BitsOf(pf) + 31) / 32) * 4; }
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat pf) { Reallocate(width, height, pf); }
@@ -164,7 +167,46 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept : TGraphic() { TakeFrom(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) {
+    if (this != &other) {
+        NotifyChanging();
+        TakeFrom(other);
+        Changed();
+    }
+    return *this;
+}
+
 TBitmap::~TBitmap() = default;
+
+void TBitmap::TakeFrom(TBitmap& other) {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
+    format_ = std::exchange(other.format_, TPixelFormat::pfDevice);
+    bits_ = std::move(other.bits_);
+    other.bits_.clear();
+    colorTable_ = std::move(other.colorTable_);
+    other.colorTable_.clear();
+    transparent_ = other.transparent_;
+    transparentColor_ = other.transparentColor_;
+}
+
+void TBitmap::AdoptPixels(int w, int h, TPixelFormat pf, std::vector<uint8_t> bits, std::vector<TPaletteEntry> table) {
+    if (w < 0 || h < 0 || int64_t(bits.size()) != ScanLineBytes(w, pf) * h) throw EInvalidGraphic(texts::InvalidImage);
+    NotifyChanging();
+    width_ = w;
+    height_ = h;
+    format_ = pf;
+    stride_ = int(ScanLineBytes(w, pf));
+    bits_ = std::move(bits);
+    if (BitsOf(pf) <= 8)
+        colorTable_ = std::move(table);
+    else
+        colorTable_.clear();
+    Changed();
+}
 
 void TBitmap::Assign(const TBitmap& source) {
     NotifyChanging();
@@ -187,7 +229,7 @@ void TBitmap::NotifyChanging() {
 
 void TBitmap::Reallocate(int w, int h, TPixelFormat pf) {
     if (w < 0 || h < 0) throw EInvalidGraphic(texts::InvalidImage);
-    const int64_t stride = ((int64_t(w) * BitsOf(pf) + 31) / 32) * 4;
+    const int64_t stride = ScanLineBytes(w, pf);
     const int64_t bytes = stride * h;
     if (bytes > (int64_t(1) << 32)) throw EOutOfResources(texts::OutOfResources);
     width_ = w;
