@@ -15,7 +15,9 @@
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
+#include "platform/picture.h"
 #include "platform/streams.h"
+#include "platform/sysutils.h"
 
 #ifndef TABULON_VERSION
 #define TABULON_VERSION "1.38"
@@ -231,6 +233,17 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
 
 }  // namespace
 
+bool NeedsToolkit(int argc, char** argv) {
+    // The render draws the label's text with the toolkit's fonts, and so may vector pictures;
+    // reading, reducing and writing pictures needs no toolkit.
+    const std::string mode = argv[1];
+    if (mode == "--render") return true;
+    if (mode != "--assemble") return false;
+    for (int i = 2; i < argc; ++i)
+        if (platform::LowerCase(platform::ExtractFileExtension(argv[i])) == "svg") return true;
+    return false;
+}
+
 bool IsCommandLineMode(int argc, char** argv) {
     if (argc < 2) return false;
     const std::string first = argv[1];
@@ -261,9 +274,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     // on the heap for reuse rather than mapping fresh pages and trimming them for every frame.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    // Reading, optimising and writing GIFs needs no toolkit.
-    const std::string mode = argv[1];
-    if (mode != "--optimize" && mode != "--info") platform::Application().Initialize(argc, argv, true);
+    if (NeedsToolkit(argc, argv)) platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();
     platform::Application().Finalize();

@@ -368,6 +368,8 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
     if (BitsOf(pf) == BitsOf(old.format_) && pf != TPixelFormat::pf15bit && old.format_ != TPixelFormat::pf15bit &&
         pf != TPixelFormat::pf16bit && old.format_ != TPixelFormat::pf16bit) {
         bits_ = std::move(old.bits_);  // pfDevice and pf32bit share a layout
+    } else if (BitsOf(old.format_) == 32 && pf == TPixelFormat::pf24bit) {
+        for (int y = 0; y < height_; ++y) CopyPixels32To24(old.ScanLine(y), ScanLine(y), width_);
     } else {
         std::vector<uint32_t> row(static_cast<size_t>(width_));
         TPixelWriter writer(*this);
@@ -445,6 +447,14 @@ void TBitmap::FromImage(const QImage& image) {
 }
 
 // ---- row access ----
+
+void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count) {
+    for (int x = 0; x < count; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+    }
+}
 
 void ReadPixels(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
     const uint8_t* row = b.ScanLine(y);

@@ -210,6 +210,9 @@ private:
 // Nearest colour-table index by squared RGB distance, first entry on ties.
 int NearestIndex(const std::vector<TPaletteEntry>& table, uint8_t r, uint8_t g, uint8_t b);
 
+// Copies count 32-bit pixels (blue, green, red, unused bytes) as 24-bit ones.
+void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count);
+
 // Reads pixels [x0, x0 + count) of row y as colour values (0x00BBGGRR).
 void ReadPixels(const TBitmap& bitmap, int y, int x0, int count, uint32_t* out);
 

@@ -14,6 +14,7 @@
 #include "platform/icon.h"
 #include "platform/jpeg_image.h"
 #include "platform/picture.h"
+#include "platform/png_image.h"
 #include "platform/streams.h"
 #include "platform/svg_image.h"
 
@@ -63,6 +64,10 @@ bool AssignGraphic(platform::TGraphic& graphic, TBitmap& bitmap) {
     }
     if (auto* gif = dynamic_cast<TGIFImage*>(&graphic)) {
         gif->AssignTo(bitmap);
+        return true;
+    }
+    if (auto* png = dynamic_cast<platform::TPNGImage*>(&graphic)) {
+        bitmap.Assign(png->Bitmap());
         return true;
     }
     if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(&graphic)) {
