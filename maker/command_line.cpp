@@ -272,7 +272,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
     // Frames pass through buffers of a few hundred kilobytes, one frame after another: keep them
     // on the heap for reuse rather than mapping fresh pages and trimming them for every frame.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);  // at most 32 MiB is taken
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (NeedsToolkit(argc, argv)) platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
