@@ -238,7 +238,8 @@ namespace {
 
 class TGIFDecoder {
 public:
-    TGIFDecoder(TStream& stream, TGIFSubImage& frame) : stream_(stream), frame_(frame) {}
+    TGIFDecoder(TStream& stream, TGIFSubImage& frame)
+        : stream_(stream), frame_(frame), base_(frame.Pixels.data()), inOrder_(!frame.Interlaced()) {}
 
     void Start(int minCodeSize) {
         SetCodeSize = minCodeSize;
@@ -267,17 +268,25 @@ public:
                 count -= n;
                 continue;
             }
-            const int v = DecodeCode();
-            if (v < 0) return false;
-            *out++ = static_cast<uint8_t>(v);
-            --count;
+            const int64_t at = out - base_;
+            const int code = GetCode();
+            int n = inOrder_ && exact_ ? CopyString(code, out, count) : 0;
+            if (n == 0) {
+                const int v = DecodeCode(code);
+                if (v < 0) return false;
+                *out = static_cast<uint8_t>(v);
+                n = 1;
+            }
+            previousStart_ = at;
+            out += n;
+            count -= n;
         }
         return true;
     }
 
     int ReadPixel() {
         if (sp_ > 0) return stack_[--sp_];
-        return DecodeCode();
+        return DecodeCode(GetCode());
     }
 
     // Moves past the frame's remaining sub-blocks, up to and including the terminator.
@@ -291,13 +300,50 @@ private:
 
     void Push(int v) { stack_[sp_++] = static_cast<uint16_t>(v); }
 
-    int DecodeCode() {
-        int code = GetCode();
+    // Copies the string of a data code from where it was written before, when the table is
+    // exact and the string fits in count; answers its length, or 0 (nothing done) for control
+    // codes, codes beyond the table and strings that do not fit.
+    int CopyString(int code, uint8_t* out, int64_t count) {
+        if (code < 0 || code == ClearCode || code == EndCode || code > NextFree) return 0;
+        if (code < ClearCode) {
+            *out = static_cast<uint8_t>(code);
+        } else if (code < NextFree) {
+            if (Length[code] > count) return 0;
+            std::memcpy(out, base_ + Offset[code], Length[code]);
+        } else {
+            // The code about to be added: the previous string and its own first value.
+            const int previous = Length[OldCode];
+            if (previous + 1 > count) return 0;
+            std::memcpy(out, base_ + previousStart_, static_cast<size_t>(previous));
+            out[previous] = out[0];
+        }
+        FirstCode = out[0];
+        AddEntry();
+        OldCode = code;
+        return Length[code];
+    }
+
+    // Adds the previous string extended by FirstCode, widening the codes when the table needs it.
+    void AddEntry() {
+        if (NextFree > 4095) return;
+        Prefix[NextFree] = static_cast<uint16_t>(OldCode);
+        Suffix[NextFree] = static_cast<uint16_t>(FirstCode);
+        Length[NextFree] = exact_ ? static_cast<uint16_t>(Length[OldCode] + 1) : 0;
+        Offset[NextFree] = static_cast<uint32_t>(previousStart_);
+        ++NextFree;
+        if (NextFree >= CodeLimit && CodeLimit <= 4095) {
+            CodeLimit *= 2;
+            ++CodeSize;
+        }
+    }
+
+    int DecodeCode(int code) {
         if (code < 0) return code;
         if (code == ClearCode) {
             for (int i = 0; i < ClearCode; ++i) {
                 Prefix[i] = 0;
                 Suffix[i] = static_cast<uint16_t>(i);
+                Length[i] = 1;
             }
             std::memset(Prefix + ClearCode, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode));
             std::memset(Suffix + ClearCode, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode));
@@ -316,6 +362,8 @@ private:
             }
             FirstCode = code;
             OldCode = code;
+            // Until the next clear, every entry then extends a value or an earlier entry.
+            exact_ = code >= 0 && code < ClearCode;
             return code;
         }
         if (code == EndCode) {
@@ -327,6 +375,8 @@ private:
         const int inCode = code;
         if (code >= NextFree) {
             if (OldCode < 0) return OldCode;
+            // A code beyond the next one makes entries that refer to ones not yet made.
+            if (code > NextFree) exact_ = false;
             Push(FirstCode);
             code = OldCode;
         }
@@ -339,15 +389,7 @@ private:
         }
         FirstCode = Suffix[code];
         Push(FirstCode);
-        if (NextFree <= 4095) {
-            Prefix[NextFree] = static_cast<uint16_t>(OldCode);
-            Suffix[NextFree] = static_cast<uint16_t>(FirstCode);
-            ++NextFree;
-            if (NextFree >= CodeLimit && CodeLimit <= 4095) {
-                CodeLimit *= 2;
-                ++CodeSize;
-            }
-        }
+        AddEntry();
         OldCode = inCode;
         return stack_[--sp_];
     }
@@ -410,6 +452,14 @@ private:
     int SetCodeSize = 0, CodeSize = 0, ClearCode = 0, EndCode = 0, NextFree = 0, CodeLimit = 0;
     uint16_t Prefix[4096];
     uint16_t Suffix[4096];
+    // While the table is exact (every entry since the last clear extends a value or an earlier
+    // entry), an entry's string length and, in a whole frame, where its pixels were written.
+    bool exact_ = false;
+    uint16_t Length[4096];
+    uint32_t Offset[4096];
+    uint8_t* const base_;        // the frame's pixels
+    const bool inOrder_;         // written in coding order (not interlaced): strings are copies
+    int64_t previousStart_ = 0;  // where the last code's string was written
     int FirstCode = 0, OldCode = 0;
     uint16_t stack_[4096 + kMaxChain + 8];
     int sp_ = 0;

@@ -1,7 +1,5 @@
 #include "maker/command_line.h"
 
-#include <malloc.h>
-
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "maker/assemble.h"
+#include "maker/heap_pages.h"
 #include "maker/main_form.h"
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
@@ -270,10 +269,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
-    // Frames pass through buffers of a few hundred kilobytes, one frame after another: keep them
-    // on the heap for reuse rather than mapping fresh pages and trimming them for every frame.
-    mallopt(M_MMAP_THRESHOLD, 16 << 20);  // at most 32 MiB is taken
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    PrepareHeapForFrames(size_t(256) << 20);
     if (NeedsToolkit(argc, argv)) platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();

@@ -3,12 +3,33 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/reduce/optimizer_support.h"
 
 namespace tabulon {
+
+namespace {
+
+// Replaces every pixel value v by map[v], a run of eight at once where it can.
+void MapPixels(std::vector<uint8_t>& pixels, const uint8_t (&map)[256]) {
+    uint8_t* p = pixels.data();
+    const size_t n = pixels.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (EightEqual(p + i)) {
+            const uint64_t w = kEachPixel * map[p[i]];
+            std::memcpy(p + i, &w, 8);
+        } else {
+            for (size_t j = i; j < i + 8; ++j) p[j] = map[p[j]];
+        }
+    }
+    for (; i < n; ++i) p[i] = map[p[i]];
+}
+
+}  // namespace
 
 // ---- usage table ----
 
@@ -38,11 +59,17 @@ bool THistogram::CountFrame(TGIFSubImage& frame) {
         size_t i = 0;
         while (i < n) {
             const size_t end = std::min(n, i + (size_t(1) << 30));
-            for (; i + 4 <= end; i += 4) {
-                ++part[0][p[i]];
-                ++part[1][p[i + 1]];
-                ++part[2][p[i + 2]];
-                ++part[3][p[i + 3]];
+            for (; i + 8 <= end; i += 8) {
+                if (EightEqual(p + i)) {
+                    part[0][p[i]] += 8;
+                    continue;
+                }
+                for (size_t j = i; j < i + 8; j += 4) {
+                    ++part[0][p[j]];
+                    ++part[1][p[j + 1]];
+                    ++part[2][p[j + 2]];
+                    ++part[3][p[j + 3]];
+                }
             }
             for (; i < end; ++i) ++part[0][p[i]];
             for (int v = 0; v < 256; ++v) {
@@ -210,7 +237,7 @@ void TColorMapOptimizer::RenumberPixels() {
                 frameMap[gce->TransparentColorIndex()] = TransparentSlot;
                 gce->SetTransparentColorIndex(TransparentSlot);
             }
-            for (uint8_t& p : f->Pixels) p = frameMap[p];
+            MapPixels(f->Pixels, frameMap);
         }
     }
 }

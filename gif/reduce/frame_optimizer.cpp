@@ -164,7 +164,17 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
         for (int y = top; y < bottom; ++y) {
             uint8_t* p = row(y);
             const uint8_t* q = prevRow(y);
-            for (int x = 0; x < w; ++x)
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                // Two runs: one comparison stands for all eight pixels.
+                if (EightEqual(p + x) && EightEqual(q + x)) {
+                    if (myKeys[p[x]] == theirKeys[q[x]]) std::memset(p + x, ti, 8);
+                    continue;
+                }
+                for (int i = x; i < x + 8; ++i)
+                    if (myKeys[p[i]] == theirKeys[q[i]]) p[i] = ti;
+            }
+            for (; x < w; ++x)
                 if (myKeys[p[x]] == theirKeys[q[x]]) p[x] = ti;
         }
     }

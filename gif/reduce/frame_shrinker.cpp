@@ -197,19 +197,12 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
         const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
         const size_t via00 = cost0 + (pa != va), via10 = cost1 + (pb != va);
         const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
-        uint8_t f = 0;
-        size_t n0 = via00, n1 = via01;
-        if (via10 < via00 || (preferB && via10 == via00)) {
-            n0 = via10;
-            f |= 1;
-        }
-        if (via11 < via01 || (preferB && via11 == via01)) {
-            n1 = via11;
-            f |= 2;
-        }
-        from[k] = f;
-        cost0 = n0;
-        cost1 = n1;
+        // Selections without branches: which choice before is cheaper is data, not a pattern.
+        const bool from1to0 = (via10 < via00) | (preferB & (via10 == via00));
+        const bool from1to1 = (via11 < via01) | (preferB & (via11 == via01));
+        from[k] = static_cast<uint8_t>(from1to0 | from1to1 << 1);
+        cost0 = from1to0 ? via10 : via00;
+        cost1 = from1to1 ? via11 : via01;
     }
     int s = cost1 < cost0 || (preferB && cost1 == cost0) ? 1 : 0;
     for (size_t k = n; k-- > 0;) {
@@ -228,21 +221,19 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<u
     if (minCodeSize != symbolBits_) {
         symbolBits_ = minCodeSize;
         children_.assign(size_t(4096) << minCodeSize, 0);
-        generation_ = 0;
+        filled_.clear();
     }
-    // A new generation empties the table; entries of older ones read as absent.
+    // Empties the table by its filled slots: far fewer than all.
     auto clear = [this] {
-        if (++generation_ == (1u << 20)) {
-            std::fill(children_.begin(), children_.end(), 0);
-            generation_ = 1;
-        }
+        for (const uint32_t slot : filled_) children_[slot] = 0;
+        filled_.clear();
     };
     clear();
     const uint32_t shift = uint32_t(minCodeSize);
-    uint32_t* const children = children_.data();
+    uint16_t* const children = children_.data();
     auto next = [&](uint32_t code, uint8_t v) -> int {
-        const uint32_t e = children[code << shift | v];
-        return e >> 12 == generation_ ? int(e & 0xFFF) : -1;
+        const uint16_t e = children[code << shift | v];
+        return e != 0 ? int(e) : -1;
     };
     uint32_t freeCode = firstFree;
     // The code widths as the coder grows them: a clear code first, wider codes once the next
@@ -274,7 +265,9 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<u
     };
     auto grow = [&](uint32_t prefix, uint8_t v) {
         bits += codeSize;
-        children[prefix << shift | v] = generation_ << 12 | freeCode;
+        const uint32_t slot = prefix << shift | v;
+        children[slot] = static_cast<uint16_t>(freeCode);
+        filled_.push_back(slot);
         if (++freeCode > nextEvent) {
             if (freeCode > 4095) {
                 bits += codeSize;

@@ -27,8 +27,8 @@ public:
                 int minCodeSize, bool lookahead, std::vector<uint8_t>& out);
 
 private:
-    std::vector<uint32_t> children_;  // (code << minCodeSize | value) -> generation << 12 | code
-    uint32_t generation_ = 0;
+    std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none
+    std::vector<uint32_t> filled_;    // the slots of children_ set since the table was last emptied
     int symbolBits_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small model operations the optimisers share.
 #include <cstdint>
+#include <cstring>
 
 #include "gif/color_map.h"
 #include "gif/extensions.h"
@@ -24,5 +25,15 @@ inline int TransparentIndexOf(const TGIFSubImage& frame) {
 
 // The frame's graphic control, appended to its extensions when it has none.
 TGIFGraphicControlExtension& EnsureGraphicControl(TGIFSubImage& frame);
+
+// Eight pixels at once: a 64-bit word with one value in every byte is kEachPixel * value.
+constexpr uint64_t kEachPixel = 0x0101010101010101ull;
+
+// Whether the eight pixels from p on all have the value of p[0]: runs are common in frames.
+inline bool EightEqual(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w == kEachPixel * p[0];
+}
 
 }  // namespace tabulon
