@@ -178,7 +178,7 @@ void TGIFSubImage::AssignBitmap(TBitmap& source) {
         if (!picture || picture->Empty()) throw GIFException("Color reduction failed");
         format = picture->PixelFormat();
     }
-    Pixels.assign(static_cast<size_t>(Width()) * Height(), 0);
+    Pixels.resize(static_cast<size_t>(Width()) * Height());  // every row is imported below
     auto progress = [this](TProgressStage stage, int percent, bool redraw) {
         if (Image != nullptr) Image->NotifyProgress(this, stage, percent, redraw, gifmsg::Converting);
     };

@@ -1,5 +1,6 @@
 #include "gif/reduce/color_lookup.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace tabulon {
@@ -26,11 +27,24 @@ uint8_t TNetscapeColorLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue
 }
 
 void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) {
+    // Each channel's share of the index, by value.
+    struct TShares {
+        std::array<uint8_t, 256> Blue, Green, Red;
+    };
+    static const TShares shares = [] {
+        TShares s{};
+        for (int v = 0; v < 256; ++v) {
+            s.Blue[size_t(v)] = uint8_t(Level(uint8_t(v)));
+            s.Green[size_t(v)] = uint8_t(6 * Level(uint8_t(v)));
+            s.Red[size_t(v)] = uint8_t(36 * Level(uint8_t(v)));
+        }
+        return s;
+    }();
     // Each pixel stands alone: the row is mapped left to right whatever the walk.
     const int first = step > 0 ? x : x - count + 1;
     const uint8_t* p = bgr + 3 * first;
     uint8_t* o = out + first;
-    for (int i = 0; i < count; ++i, p += 3) o[i] = uint8_t(Level(p[0]) + 6 * Level(p[1]) + 36 * Level(p[2]));
+    for (int i = 0; i < count; ++i, p += 3) o[i] = uint8_t(shares.Blue[p[0]] + shares.Green[p[1]] + shares.Red[p[2]]);
 }
 
 TFastColorLookup::TFastColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {
