@@ -1,5 +1,5 @@
 // Frames per second of reduce + import (TGIFImage::Add of a 757 x 90 true-colour picture under
-// the unit defaults), and the frame maker of bench/assemble_imagemagick.sh:
+// the unit defaults, on the heap tabulon's command-line modes prepare), and the frame maker of bench/assemble_imagemagick.sh:
 //   bench_tabulon_assemble --write-frames DIR [COUNT]   writes COUNT (60) PNG frames
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gif/gif_image.h"
+#include "maker/heap_pages.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -62,6 +63,8 @@ BENCHMARK(BM_ReduceAndImport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as tabulon's command-line modes set it up.
+    tabulon::PrepareHeapForFrames(size_t(256) << 20);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--write-frames") == 0) {

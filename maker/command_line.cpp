@@ -14,7 +14,9 @@
 #include "maker/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
+#include "platform/picture.h"
 #include "platform/streams.h"
+#include "platform/sysutils.h"
 
 #ifndef TABULON_VERSION
 #define TABULON_VERSION "1.38"
@@ -230,6 +232,17 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
 
 }  // namespace
 
+bool NeedsToolkit(int argc, char** argv) {
+    // The render draws the label's text with the toolkit's fonts, and so may vector pictures;
+    // reading, reducing and writing pictures needs no toolkit.
+    const std::string mode = argv[1];
+    if (mode == "--render") return true;
+    if (mode != "--assemble") return false;
+    for (int i = 2; i < argc; ++i)
+        if (platform::LowerCase(platform::ExtractFileExtension(argv[i])) == "svg") return true;
+    return false;
+}
+
 bool IsCommandLineMode(int argc, char** argv) {
     if (argc < 2) return false;
     const std::string first = argv[1];
@@ -256,12 +269,8 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
-    // Reading, optimising and writing GIFs needs no toolkit.
-    const std::string mode = argv[1];
-    if (mode != "--optimize" && mode != "--info")
-        platform::Application().Initialize(argc, argv, true);
-    else
-        PrepareHeapForFrames(size_t(256) << 20);
+    PrepareHeapForFrames(size_t(256) << 20);
+    if (NeedsToolkit(argc, argv)) platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();
     platform::Application().Finalize();

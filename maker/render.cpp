@@ -34,15 +34,7 @@ void CaptureFrame(TFlipLabel& label, TBitmap& capture) {
     if (shown.BitsPerPixel() == 32 && capture.BitsPerPixel() == 32) {
         for (int y = 0; y < h; ++y) std::memcpy(capture.ScanLine(y), shown.ScanLine(y), size_t(w) * 4);
     } else if (shown.BitsPerPixel() == 32 && capture.BitsPerPixel() == 24) {
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = shown.ScanLine(y);
-            uint8_t* out = capture.ScanLine(y);
-            for (int x = 0; x < w; ++x, in += 4, out += 3) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-            }
-        }
+        for (int y = 0; y < h; ++y) CopyPixels32To24(shown.ScanLine(y), capture.ScanLine(y), w);
     } else {
         StretchBlt(capture, Rect(0, 0, w, h), shown, Rect(0, 0, w, h), cmSrcCopy);
         return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -153,6 +154,8 @@ int BitsOf(TPixelFormat pf) {
     }
 }
 
+int64_t ScanLineBytes(int width, TPixelFormat pf) { return ((int64_t(width) * BitsOf(pf) + 31) / 32) * 4; }
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat pf) { Reallocate(width, height, pf); }
@@ -164,7 +167,46 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept : TGraphic() { TakeFrom(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) {
+    if (this != &other) {
+        NotifyChanging();
+        TakeFrom(other);
+        Changed();
+    }
+    return *this;
+}
+
 TBitmap::~TBitmap() = default;
+
+void TBitmap::TakeFrom(TBitmap& other) {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
+    format_ = std::exchange(other.format_, TPixelFormat::pfDevice);
+    bits_ = std::move(other.bits_);
+    other.bits_.clear();
+    colorTable_ = std::move(other.colorTable_);
+    other.colorTable_.clear();
+    transparent_ = other.transparent_;
+    transparentColor_ = other.transparentColor_;
+}
+
+void TBitmap::AdoptPixels(int w, int h, TPixelFormat pf, std::vector<uint8_t> bits, std::vector<TPaletteEntry> table) {
+    if (w < 0 || h < 0 || int64_t(bits.size()) != ScanLineBytes(w, pf) * h) throw EInvalidGraphic(texts::InvalidImage);
+    NotifyChanging();
+    width_ = w;
+    height_ = h;
+    format_ = pf;
+    stride_ = int(ScanLineBytes(w, pf));
+    bits_ = std::move(bits);
+    if (BitsOf(pf) <= 8)
+        colorTable_ = std::move(table);
+    else
+        colorTable_.clear();
+    Changed();
+}
 
 void TBitmap::Assign(const TBitmap& source) {
     NotifyChanging();
@@ -187,7 +229,7 @@ void TBitmap::NotifyChanging() {
 
 void TBitmap::Reallocate(int w, int h, TPixelFormat pf) {
     if (w < 0 || h < 0) throw EInvalidGraphic(texts::InvalidImage);
-    const int64_t stride = ((int64_t(w) * BitsOf(pf) + 31) / 32) * 4;
+    const int64_t stride = ScanLineBytes(w, pf);
     const int64_t bytes = stride * h;
     if (bytes > (int64_t(1) << 32)) throw EOutOfResources(texts::OutOfResources);
     width_ = w;
@@ -326,6 +368,8 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
     if (BitsOf(pf) == BitsOf(old.format_) && pf != TPixelFormat::pf15bit && old.format_ != TPixelFormat::pf15bit &&
         pf != TPixelFormat::pf16bit && old.format_ != TPixelFormat::pf16bit) {
         bits_ = std::move(old.bits_);  // pfDevice and pf32bit share a layout
+    } else if (BitsOf(old.format_) == 32 && pf == TPixelFormat::pf24bit) {
+        for (int y = 0; y < height_; ++y) CopyPixels32To24(old.ScanLine(y), ScanLine(y), width_);
     } else {
         std::vector<uint32_t> row(static_cast<size_t>(width_));
         TPixelWriter writer(*this);
@@ -403,6 +447,14 @@ void TBitmap::FromImage(const QImage& image) {
 }
 
 // ---- row access ----
+
+void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count) {
+    for (int x = 0; x < count; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+    }
+}
 
 void ReadPixels(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
     const uint8_t* row = b.ScanLine(y);

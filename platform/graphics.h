@@ -88,6 +88,8 @@ constexpr TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 // ---- graphics ----
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 int BitsOf(TPixelFormat pf);  // pfDevice gives the screen's depth storage (32)
+// Bytes of one pixel row of that width and format, padded to 32 bits.
+int64_t ScanLineBytes(int width, TPixelFormat pf);
 
 enum class TProgressStage { psStarting, psRunning, psEnding };
 using TProgressEvent = std::function<void(TProgressStage stage, int percent, bool redraw, const TRect& r,
@@ -126,6 +128,9 @@ public:
     TBitmap(int width, int height, TPixelFormat pf = TPixelFormat::pfDevice);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
+    // Takes the pixels and colour table; the source is left empty.
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other);
     ~TBitmap() override;
 
     int Width() const override { return width_; }
@@ -158,6 +163,9 @@ public:
     TCanvas& Canvas();
     void Draw(TCanvas& canvas, const TRect& rect) override;
     void Assign(const TBitmap& source);
+    // Replaces the pixels by rows laid out as ScanLine addresses them (top-down, each
+    // ScanLineBytes(w, pf) long) and, for paletted formats, their colour table.
+    void AdoptPixels(int w, int h, TPixelFormat pf, std::vector<uint8_t> bits, std::vector<TPaletteEntry> table);
     void Dormant() {}
     void FreeImage() {}
 
@@ -188,6 +196,7 @@ public:
 private:
     friend class TCanvas;
     void Reallocate(int w, int h, TPixelFormat pf);
+    void TakeFrom(TBitmap& other);
 
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = TPixelFormat::pfDevice;
@@ -200,6 +209,9 @@ private:
 
 // Nearest colour-table index by squared RGB distance, first entry on ties.
 int NearestIndex(const std::vector<TPaletteEntry>& table, uint8_t r, uint8_t g, uint8_t b);
+
+// Copies count 32-bit pixels (blue, green, red, unused bytes) as 24-bit ones.
+void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count);
 
 // Reads pixels [x0, x0 + count) of row y as colour values (0x00BBGGRR).
 void ReadPixels(const TBitmap& bitmap, int y, int x0, int count, uint32_t* out);

@@ -14,6 +14,7 @@
 #include "platform/icon.h"
 #include "platform/jpeg_image.h"
 #include "platform/picture.h"
+#include "platform/png_image.h"
 #include "platform/streams.h"
 #include "platform/svg_image.h"
 
@@ -63,6 +64,10 @@ bool AssignGraphic(platform::TGraphic& graphic, TBitmap& bitmap) {
     }
     if (auto* gif = dynamic_cast<TGIFImage*>(&graphic)) {
         gif->AssignTo(bitmap);
+        return true;
+    }
+    if (auto* png = dynamic_cast<platform::TPNGImage*>(&graphic)) {
+        bitmap.Assign(png->Bitmap());
         return true;
     }
     if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(&graphic)) {
@@ -173,7 +178,7 @@ void TGIFSubImage::AssignBitmap(TBitmap& source) {
         if (!picture || picture->Empty()) throw GIFException("Color reduction failed");
         format = picture->PixelFormat();
     }
-    Pixels.assign(static_cast<size_t>(Width()) * Height(), 0);
+    Pixels.resize(static_cast<size_t>(Width()) * Height());  // every row is imported below
     auto progress = [this](TProgressStage stage, int percent, bool redraw) {
         if (Image != nullptr) Image->NotifyProgress(this, stage, percent, redraw, gifmsg::Converting);
     };

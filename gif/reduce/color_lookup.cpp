@@ -1,8 +1,17 @@
 #include "gif/reduce/color_lookup.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace tabulon {
+
+void TColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) {
+    uint8_t r, g, b;
+    for (; count > 0; --count, x += step) {
+        const uint8_t* p = bgr + 3 * x;
+        out[x] = FindColor(p[2], p[1], p[0], r, g, b);
+    }
+}
 
 TNetscapeColorLookup::TNetscapeColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {
     ColorCount = 216;
@@ -10,12 +19,32 @@ TNetscapeColorLookup::TNetscapeColorLookup(const platform::HPALETTE& palette) : 
 
 uint8_t TNetscapeColorLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
                                         uint8_t& b) {
-    // +3, not rounding: 0..47 -> 0, 48..98 -> 1, ..., 252..255 -> 5.
-    const int ri = (red + 3) / 51, gi = (green + 3) / 51, bi = (blue + 3) / 51;
+    const int ri = Level(red), gi = Level(green), bi = Level(blue);
     r = uint8_t(ri * 51);
     g = uint8_t(gi * 51);
     b = uint8_t(bi * 51);
     return uint8_t(bi + 6 * gi + 36 * ri);
+}
+
+void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) {
+    // Each channel's share of the index, by value.
+    struct TShares {
+        std::array<uint8_t, 256> Blue, Green, Red;
+    };
+    static const TShares shares = [] {
+        TShares s{};
+        for (int v = 0; v < 256; ++v) {
+            s.Blue[size_t(v)] = uint8_t(Level(uint8_t(v)));
+            s.Green[size_t(v)] = uint8_t(6 * Level(uint8_t(v)));
+            s.Red[size_t(v)] = uint8_t(36 * Level(uint8_t(v)));
+        }
+        return s;
+    }();
+    // Each pixel stands alone: the row is mapped left to right whatever the walk.
+    const int first = step > 0 ? x : x - count + 1;
+    const uint8_t* p = bgr + 3 * first;
+    uint8_t* o = out + first;
+    for (int i = 0; i < count; ++i, p += 3) o[i] = uint8_t(shares.Blue[p[0]] + shares.Green[p[1]] + shares.Red[p[2]]);
 }
 
 TFastColorLookup::TFastColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {

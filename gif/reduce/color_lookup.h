@@ -19,6 +19,9 @@ public:
     // The chosen palette index; r, g, b receive the chosen colour.
     virtual uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
                               uint8_t& b) = 0;
+    // FindColor for count pixels of a row of 24-bit pixels (blue, green, red bytes), in the
+    // order x, x + step, ... (step 1 or -1); the indices land in out at the same columns.
+    virtual void MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step);
 };
 
 // The 216-colour web palette, found by arithmetic; ignores the palette it is given.
@@ -27,6 +30,9 @@ public:
     explicit TNetscapeColorLookup(const platform::HPALETTE& palette = nullptr);
     uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
                       uint8_t& b) override;
+    void MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) override;
+    // +3, not rounding: 0..47 -> 0, 48..98 -> 1, ..., 252..255 -> 5.
+    static int Level(uint8_t value) { return (value + 3) / 51; }
 };
 
 // Nearest colour of any palette (sum of absolute differences, lowest index on ties), cached

@@ -7,25 +7,13 @@
 
 #include "gif/gif_exception.h"
 #include "platform/exceptions.h"
-#include "platform/streams.h"
 
 namespace tabulon {
 
 using platform::TPixelFormat;
 
 namespace {
-constexpr int kFileHeaderSize = 14;
-constexpr int kInfoHeaderSize = 40;
-constexpr int kTableEntries = 256;
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
+constexpr size_t kTableEntries = 256;
 }  // namespace
 
 TDIBReader::TDIBReader(platform::TBitmap& bitmap, TPixelFormat pixelFormat) : TDIB(bitmap, pixelFormat) {
@@ -50,67 +38,38 @@ TDIBWriter::~TDIBWriter() {
     }
 }
 
-const uint8_t* TDIBWriter::InfoBlock() const {
-    return image_.empty() ? nullptr : image_.data() + kFileHeaderSize;
-}
-
-const uint8_t* TDIBWriter::Buffer() const {
-    return image_.empty() ? nullptr : image_.data() + kFileHeaderSize + infoSize_;
-}
-
 void TDIBWriter::Allocate() {
-    const int bits = PixelFormat == TPixelFormat::pf8bit ? 8 : 24;
-    const int64_t stride = ((int64_t(Width) * bits + 31) & ~int64_t(31)) / 8;
-    const int infoSize = kInfoHeaderSize + (bits == 8 ? 4 * kTableEntries : 0);
-    const int64_t total = kFileHeaderSize + infoSize + stride * Height;
+    const int64_t stride = platform::ScanLineBytes(Width, PixelFormat);
+    const int64_t total = stride * Height;
     if (total > int64_t(UINT32_MAX)) throw platform::EOutOfMemory(dibmsg::AllocationFailed);
     try {
-        image_.assign(size_t(total), 0);
+        pixels_.assign(size_t(total), 0);
     } catch (const std::bad_alloc&) {
         throw platform::EOutOfMemory(dibmsg::AllocationFailed);
     }
     stride_ = int(stride);
-    infoSize_ = infoSize;
-
-    uint8_t* file = image_.data();
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file + 2, uint32_t(total));
-    Put32(file + 10, uint32_t(kFileHeaderSize + infoSize));
-
-    uint8_t* info = file + kFileHeaderSize;
-    Put32(info, kInfoHeaderSize);
-    Put32(info + 4, uint32_t(Width));
-    Put32(info + 8, uint32_t(Height));  // positive: bottom-up
-    Put16(info + 12, 1);
-    Put16(info + 14, uint32_t(bits));
-    // Compression, image size and resolutions stay 0.
-    if (bits == 8) {
-        const int count = Palette ? int(std::min<size_t>(Palette->Entries.size(), kTableEntries)) : 0;
-        Put32(info + 32, kTableEntries);
-        Put32(info + 36, uint32_t(count));
-        uint8_t* table = info + kInfoHeaderSize;
-        for (int i = 0; i < count; ++i) {
-            const platform::TPaletteEntry& e = Palette->Entries[size_t(i)];
-            table[4 * i] = e.peBlue;
-            table[4 * i + 1] = e.peGreen;
-            table[4 * i + 2] = e.peRed;
-        }
-    }
 }
 
 uint8_t* TDIBWriter::RowAddress(int y) {
     if (y < 0 || y >= Height) throw platform::EInvalidGraphicOperation(dibmsg::RowOutOfRange);
-    if (image_.empty()) Allocate();
-    return image_.data() + kFileHeaderSize + infoSize_ + size_t(Height - 1 - y) * size_t(stride_);
+    if (pixels_.empty()) Allocate();
+    return pixels_.data() + size_t(y) * size_t(stride_);
 }
 
 void TDIBWriter::Install() {
-    if (image_.empty()) return;
-    std::vector<uint8_t> image = std::move(image_);
-    image_.clear();
-    platform::TBytesStream stream(image.data(), int64_t(image.size()));
-    Bitmap.LoadFromStream(stream);
+    if (pixels_.empty()) return;
+    std::vector<uint8_t> pixels = std::move(pixels_);
+    pixels_.clear();
+    std::vector<platform::TPaletteEntry> table;
+    if (PixelFormat == TPixelFormat::pf8bit) {
+        table.resize(kTableEntries);
+        const size_t count = Palette ? std::min(Palette->Entries.size(), kTableEntries) : 0;
+        for (size_t i = 0; i < count; ++i) {
+            const platform::TPaletteEntry& e = Palette->Entries[i];
+            table[i] = platform::TPaletteEntry{e.peRed, e.peGreen, e.peBlue, 0};
+        }
+    }
+    Bitmap.AdoptPixels(Width, Height, PixelFormat, std::move(pixels), std::move(table));
 }
 
 }  // namespace tabulon

@@ -1,6 +1,6 @@
 #pragma once
 // Device-independent pixel access to bitmaps: a reader that converts in place and a writer
-// that builds a new 8- or 24-bit picture and installs it when destroyed.
+// that fills a new 8- or 24-bit picture and installs it when destroyed.
 #include <cstdint>
 #include <vector>
 
@@ -42,28 +42,24 @@ public:
                const platform::HPALETTE& palette);
     // Installs the pixels if Install was not called (errors are lost there: call Install).
     ~TDIBWriter() override;
-    // Bottom-up rows padded to 32 bits: row y lies at (Height - 1 - y) * Stride in the buffer.
+    // Top-down rows padded to 32 bits, laid out as the target bitmap will hold them.
     uint8_t* RowAddress(int y) override;
-    // Loads the target picture from the finished BMP image and frees the buffer.
+    // Hands the rows to the target bitmap, with the palette as a 256-entry colour table for
+    // 8 bits (entries past the palette black).
     void Install();
 
     int Width, Height;
     platform::HPALETTE Palette;  // shared, not changed
 
     int Stride() const { return stride_; }
-    // The 40-byte info header and, for 8 bits, the 256-entry colour table.
-    const uint8_t* InfoBlock() const;
-    int InfoBlockSize() const { return infoSize_; }
     // The pixel buffer; null before the first RowAddress and after Install.
-    const uint8_t* Buffer() const;
+    const uint8_t* Buffer() const { return pixels_.empty() ? nullptr : pixels_.data(); }
 
 private:
     void Allocate();
 
     int stride_ = 0;
-    int infoSize_ = 0;
-    // The whole BMP image: file header, info block, pixels.
-    std::vector<uint8_t> image_;
+    std::vector<uint8_t> pixels_;
 };
 
 }  // namespace tabulon

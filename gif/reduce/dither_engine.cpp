@@ -15,4 +15,18 @@ void TDitherEngine::StartNextRow() {
     CurrentColumn = ScanDirection > 0 ? 0 : RowWidth - 1;
 }
 
+void TDitherEngine::DitherRow(const uint8_t* bgr, uint8_t* out) {
+    ColorLookup->MapRow(bgr, out, CurrentColumn, RowWidth, ScanDirection);
+    StartNextRow();
+}
+
+void TDiffusionDitherer::DitherRow(const uint8_t* bgr, uint8_t* out) {
+    uint8_t r, g, b;
+    for (int x = CurrentColumn; x >= 0 && x < RowWidth; x = CurrentColumn) {
+        const uint8_t* p = bgr + 3 * x;
+        out[x] = DitherPixel(p[2], p[1], p[0], r, g, b);
+    }
+    StartNextRow();
+}
+
 }  // namespace tabulon

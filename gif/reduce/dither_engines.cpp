@@ -24,7 +24,7 @@ void Zero(int32_t* row, int entries) { std::fill(row, row + entries, 0); }
 // ---- Floyd-Steinberg ----
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int rowWidth, TColorLookup* lookup)
-    : TDitherEngine(rowWidth, lookup) {
+    : TDiffusionDitherer(rowWidth, lookup) {
     const int entries = rowWidth + 2;
     int32_t* block = RowBlock(rows_, 3, entries);
     for (int c = 0; c < 3; ++c) Channels[size_t(c)] = {block + c * entries, 0, 0, 0};
@@ -65,7 +65,7 @@ void TFloydSteinbergDitherer::StartNextRow() {
 // ---- 5 by 3 kernels ----
 
 T5by3Ditherer::T5by3Ditherer(int rowWidth, TColorLookup* lookup)
-    : TDitherEngine(rowWidth, lookup), DoubleStep(2 * ScanDirection) {
+    : TDiffusionDitherer(rowWidth, lookup), DoubleStep(2 * ScanDirection) {
     const int entries = rowWidth + 4;
     int32_t* block = RowBlock(rows_, 9, entries);
     for (int c = 0; c < 3; ++c)
@@ -160,7 +160,7 @@ void TJaJuNiDitherer::SpreadError(int32_t* thisRow, int32_t* nextRow, int32_t* a
 // ---- Stevenson-Arce ----
 
 TSteveArcheDitherer::TSteveArcheDitherer(int rowWidth, TColorLookup* lookup)
-    : TDitherEngine(rowWidth, lookup), DoubleStep(2 * ScanDirection), TripleStep(3 * ScanDirection) {
+    : TDiffusionDitherer(rowWidth, lookup), DoubleStep(2 * ScanDirection), TripleStep(3 * ScanDirection) {
     const int entries = rowWidth + 6;
     int32_t* block = RowBlock(rows_, 12, entries);
     for (int c = 0; c < 3; ++c)
@@ -214,7 +214,7 @@ void TSteveArcheDitherer::StartNextRow() {
 // ---- Burkes ----
 
 TBurkesDitherer::TBurkesDitherer(int rowWidth, TColorLookup* lookup)
-    : TDitherEngine(rowWidth, lookup), DoubleStep(2 * ScanDirection) {
+    : TDiffusionDitherer(rowWidth, lookup), DoubleStep(2 * ScanDirection) {
     const int entries = rowWidth + 4;
     int32_t* block = RowBlock(rows_, 6, entries);
     for (int c = 0; c < 3; ++c)

@@ -14,7 +14,7 @@ namespace tabulon {
 // Floyd-Steinberg: one error row per channel plus the running (right), below and below-behind
 // errors. The entry under the cursor is read for a pixel and then receives that pixel's
 // below-behind sum.
-class TFloydSteinbergDitherer : public TDitherEngine {
+class TFloydSteinbergDitherer : public TDiffusionDitherer {
 public:
     TFloydSteinbergDitherer(int rowWidth, TColorLookup* lookup);
     uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;
@@ -34,7 +34,7 @@ private:
 };
 
 // Kernels five wide and three rows deep: pixel x always uses entry x + 2 of its rows.
-class T5by3Ditherer : public TDitherEngine {
+class T5by3Ditherer : public TDiffusionDitherer {
 public:
     T5by3Ditherer(int rowWidth, TColorLookup* lookup);
     uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;
@@ -72,7 +72,7 @@ public:
 };
 
 // Stevenson-Arce: seven wide, four rows deep; pixel x always uses entry x + 3.
-class TSteveArcheDitherer : public TDitherEngine {
+class TSteveArcheDitherer : public TDiffusionDitherer {
 public:
     TSteveArcheDitherer(int rowWidth, TColorLookup* lookup);
     uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;
@@ -87,7 +87,7 @@ private:
 };
 
 // Burkes: five wide, two rows deep; pixel x always uses entry x + 2.
-class TBurkesDitherer : public TDitherEngine {
+class TBurkesDitherer : public TDiffusionDitherer {
 public:
     TBurkesDitherer(int rowWidth, TColorLookup* lookup);
     uint8_t DitherPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;

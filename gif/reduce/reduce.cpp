@@ -64,16 +64,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, uint8_t method, uin
     if (!engine) return result;
 
     TDIBWriter writer(*result, TPixelFormat::pf8bit, width, height, palette);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = reader.RowAddress(y);
-        uint8_t* out = writer.RowAddress(y);
-        uint8_t r, g, b;
-        for (int x = engine->CurrentColumn; x >= 0 && x < width; x = engine->CurrentColumn) {
-            const uint8_t* p = in + 3 * x;
-            out[x] = engine->DitherPixel(p[2], p[1], p[0], r, g, b);
-        }
-        engine->StartNextRow();
-    }
+    for (int y = 0; y < height; ++y) engine->DitherRow(reader.RowAddress(y), writer.RowAddress(y));
     writer.Install();
     return result;
 }

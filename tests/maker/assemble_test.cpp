@@ -320,3 +320,24 @@ TEST(Assemble, OptimiserSwitchesKeepThePictures) {
     std::remove(plain.c_str());
     std::remove(optimised.c_str());
 }
+
+TEST(Assemble, OnlyVectorPicturesStartTheToolkit) {
+    struct Case {
+        std::vector<std::string> args;
+        bool needed;
+    };
+    const Case cases[] = {
+        {{"--assemble", "out.gif", "a.png", "b.jpg", "c.bmp", "d.ico", "e.gif"}, false},
+        {{"--assemble", "out.gif", "a.png", "drawing.SVG"}, true},
+        {{"--render", "out.gif"}, true},
+        {{"--optimize", "out.gif", "in.gif"}, false},
+        {{"--version"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "tabulon");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        EXPECT_EQ(tabulon::NeedsToolkit(int(argv.size()), argv.data()), c.needed) << args[1] << " " << args.back();
+    }
+}

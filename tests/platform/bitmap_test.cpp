@@ -82,3 +82,44 @@ TEST(Bitmap, FillAndPixelFormatConversion) {
     EXPECT_EQ(b.Pixel(2, 2), clRed);
     EXPECT_EQ(b.Pixel(3, 3), clBlack);
 }
+
+TEST(Bitmap, MoveTakesPixelsAndTellsTheTarget) {
+    TBitmap source(5, 3, TPixelFormat::pf8bit);
+    source.SetColorTable({{1, 2, 3, 0}, {9, 8, 7, 0}});
+    source.ScanLine(2)[4] = 1;
+    TBitmap target(2, 2, TPixelFormat::pf24bit);
+    int changes = 0;
+    target.OnChange = [&](TGraphic&) { ++changes; };
+    target = std::move(source);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(target.Width(), 5);
+    ASSERT_EQ(target.Height(), 3);
+    EXPECT_EQ(target.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(target.Pixel(4, 2), RGB(9, 8, 7));
+    EXPECT_TRUE(source.Empty());
+    TBitmap constructed(std::move(target));
+    EXPECT_EQ(constructed.Pixel(4, 2), RGB(9, 8, 7));
+    EXPECT_TRUE(target.Empty());
+}
+
+TEST(Bitmap, AdoptedRowsAreTheScanLines) {
+    struct Case {
+        TPixelFormat pf;
+        int width;
+        size_t tableSize;
+    };
+    for (const Case& c : {Case{TPixelFormat::pf8bit, 3, 2}, Case{TPixelFormat::pf24bit, 3, 0}}) {
+        SCOPED_TRACE(BitsOf(c.pf));
+        const int64_t stride = ScanLineBytes(c.width, c.pf);
+        std::vector<uint8_t> rows(size_t(stride * 2));
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i % 2);
+        TBitmap b(1, 1, TPixelFormat::pf32bit);
+        b.AdoptPixels(c.width, 2, c.pf, rows, {{10, 20, 30, 0}, {40, 50, 60, 0}});
+        EXPECT_EQ(b.Width(), c.width);
+        EXPECT_EQ(b.BytesPerScanLine(), stride);
+        EXPECT_EQ(b.ColorTable().size(), c.tableSize);
+        EXPECT_EQ(std::vector<uint8_t>(b.ScanLine(1), b.ScanLine(1) + stride),
+                  std::vector<uint8_t>(rows.begin() + stride, rows.end()));
+        EXPECT_THROW(b.AdoptPixels(c.width, 3, c.pf, rows, {}), EInvalidGraphic);
+    }
+}

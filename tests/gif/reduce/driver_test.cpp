@@ -185,14 +185,13 @@ TEST(DIBWriter, RefusesOtherFormatsAndEmptySizes) {
     }
 }
 
-TEST(DIBWriter, RowsAreBottomUpAndPaddedTo32Bits) {
+TEST(DIBWriter, RowsAreTopDownAndPaddedTo32Bits) {
     struct Case {
         TPixelFormat pf;
-        int width, stride, infoSize;
+        int width, stride;
     };
-    const Case cases[] = {{TPixelFormat::pf8bit, 1, 4, 1064}, {TPixelFormat::pf8bit, 5, 8, 1064},
-                          {TPixelFormat::pf24bit, 1, 4, 40},  {TPixelFormat::pf24bit, 3, 12, 40},
-                          {TPixelFormat::pf24bit, 5, 16, 40}};
+    const Case cases[] = {{TPixelFormat::pf8bit, 1, 4},  {TPixelFormat::pf8bit, 5, 8},   {TPixelFormat::pf24bit, 1, 4},
+                          {TPixelFormat::pf24bit, 3, 12}, {TPixelFormat::pf24bit, 5, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << platform::BitsOf(c.pf) << " bits, width " << c.width);
         TBitmap target;
@@ -202,18 +201,10 @@ TEST(DIBWriter, RowsAreBottomUpAndPaddedTo32Bits) {
             EXPECT_EQ(writer.Buffer(), nullptr);
             uint8_t* row0 = writer.RowAddress(0);
             EXPECT_EQ(writer.Stride(), c.stride);
-            EXPECT_EQ(writer.InfoBlockSize(), c.infoSize);
-            EXPECT_EQ(row0, writer.Buffer() + (height - 1) * c.stride);
-            EXPECT_EQ(writer.RowAddress(height - 1), writer.Buffer());
+            EXPECT_EQ(row0, writer.Buffer());
+            EXPECT_EQ(writer.RowAddress(height - 1), writer.Buffer() + (height - 1) * c.stride);
             EXPECT_THROW(writer.RowAddress(height), platform::EInvalidGraphicOperation);
             EXPECT_THROW(writer.RowAddress(-1), platform::EInvalidGraphicOperation);
-            const uint8_t* info = writer.InfoBlock();
-            EXPECT_EQ(info[0], 40);
-            EXPECT_EQ(info[4], c.width);
-            EXPECT_EQ(info[8], height);
-            EXPECT_EQ(info[14], platform::BitsOf(c.pf));
-            EXPECT_EQ(info[32] | (info[33] << 8), c.pf == TPixelFormat::pf8bit ? 256 : 0);  // colours used
-            EXPECT_EQ(info[36], c.pf == TPixelFormat::pf8bit ? 216 : 0);                    // colours important
             for (int y = 0; y < height; ++y) {
                 uint8_t* row = writer.RowAddress(y);
                 const int bytes = c.width * platform::BitsOf(c.pf) / 8;
@@ -223,9 +214,12 @@ TEST(DIBWriter, RowsAreBottomUpAndPaddedTo32Bits) {
         ASSERT_EQ(target.Width(), c.width);
         ASSERT_EQ(target.Height(), height);
         EXPECT_EQ(target.PixelFormat(), c.pf);
+        EXPECT_EQ(target.BytesPerScanLine(), c.stride);
+        EXPECT_EQ(target.ColorTable().size(), c.pf == TPixelFormat::pf8bit ? 256u : 0u);
         for (int y = 0; y < height; ++y) {
             const int bytes = c.width * platform::BitsOf(c.pf) / 8;
             for (int i = 0; i < bytes; ++i) EXPECT_EQ(target.ScanLine(y)[i], 10 * y + i + 1) << y << "," << i;
+            for (int i = bytes; i < c.stride; ++i) EXPECT_EQ(target.ScanLine(y)[i], 0) << y << "," << i;
         }
     }
 }
@@ -234,12 +228,12 @@ TEST(DIBWriter, ColourTableIsThePaletteThenBlack) {
     TBitmap target;
     TDIBWriter writer(target, TPixelFormat::pf8bit, 2, 2, platform::CreatePalette({{1, 2, 3, 4}, {250, 251, 252, 0}}));
     writer.RowAddress(0);
-    const uint8_t* table = writer.InfoBlock() + 40;
-    EXPECT_EQ((std::vector<uint8_t>(table, table + 12)), (std::vector<uint8_t>{3, 2, 1, 0, 252, 251, 250, 0, 0, 0, 0, 0}));
     writer.Install();
     EXPECT_EQ(writer.Buffer(), nullptr);
     ASSERT_EQ(target.ColorTable().size(), 256u);
     EXPECT_EQ(target.ColorTable()[0], (platform::TPaletteEntry{1, 2, 3, 0}));
+    EXPECT_EQ(target.ColorTable()[1], (platform::TPaletteEntry{250, 251, 252, 0}));
+    EXPECT_EQ(target.ColorTable()[2], (platform::TPaletteEntry{0, 0, 0, 0}));
     EXPECT_EQ(target.ColorTable()[255], (platform::TPaletteEntry{0, 0, 0, 0}));
 }
 
