@@ -35,7 +35,7 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
     Writer = &writer;
     try {
         if (Source != nullptr && FrameHeight > 0 && FrameWidth > 0) Compress();
-        Output(EndCode);
+        OutputBits(EndCode);
         Packer.Flush(writer);
     } catch (...) {
         try {
@@ -66,11 +66,9 @@ bool TGIFEncoder::NextPixel() {
     return true;
 }
 
-void TGIFEncoder::Output(int code) { OutputBits(code); }
-
 void TGIFEncoder::Clear() {
     JustCleared = true;
-    Output(ClearCode);
+    OutputBits(ClearCode);
 }
 
 std::unique_ptr<TGIFEncoder> CreateEncoder(int coder) {

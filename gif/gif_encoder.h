@@ -45,7 +45,6 @@ public:
                 const uint8_t* pixels, int colorLimit);
 
 protected:
-    virtual void Output(int code);
     virtual void Clear();
     virtual void Compress() = 0;
 

@@ -29,8 +29,7 @@ struct TTables {
     uint32_t Memo[4096];
 };
 
-// Code size, next free code and bit packer of one frame. Compress keeps the coder in a local,
-// so that its state can stay in registers through the loop.
+// Code size, next free code and bit packer of one frame, with its tables.
 class TLZWCoder {
 public:
     TLZWCoder(TGIFWriter& writer, const TBitPacker& packer, int codeSize, uint32_t clearCode, TTables& tables)
@@ -74,6 +73,8 @@ public:
     }
 
     // Codes the pixels from p to end after the open string prefix; returns the string left open.
+    // Kept out of line: inlined into Compress, whose traversal calls keep more values alive,
+    // the coder's state was spilled to memory on every code.
     uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix);
 
 private:
@@ -88,7 +89,7 @@ private:
 };
 
 [[gnu::noinline]] uint32_t TLZWCoder::Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
-    // A copy in locals, which the bytes stored into the writer cannot alias, stays in registers.
+    // A local copy, which the bytes stored into the writer cannot alias, stays in registers.
     TLZWCoder coder = *this;
     TTables& tables = *tables_;
     for (; p < end; ++p) {
@@ -117,6 +118,7 @@ private:
 
 void TLZWEncoder::Compress() {
     const auto tables = std::make_unique_for_overwrite<TTables>();
+    std::fill_n(tables->Memo, 4096, TTables::NoMemo);
     TLZWCoder coder(*Writer, Packer, CodeSize, ClearCode, *tables);
     coder.Clear();
     const uint32_t limit = static_cast<uint32_t>(ColorLimit);
