@@ -25,9 +25,7 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
     stream.WriteByte(MinCodeSize);
 
     CodeSize = InitialCodeSize;
-    MaxCode = static_cast<uint16_t>((1u << CodeSize) - 1);
-    bitBuffer_ = 0;
-    BitCount = 0;
+    Packer = {};
     LeftInRow = interlaced ? int64_t(FrameWidth) : int64_t(FrameWidth) * FrameHeight;
     Row = 0;
     Pass = 0;
@@ -36,12 +34,9 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
     TGIFWriter writer(stream);
     Writer = &writer;
     try {
-        if (Source != nullptr && FrameHeight > 0 && FrameWidth > 0) {
-            Compress();
-            Output(EndCode);
-        } else {
-            Output(EndCode);
-        }
+        if (Source != nullptr && FrameHeight > 0 && FrameWidth > 0) Compress();
+        OutputBits(EndCode);
+        Packer.Flush(writer);
     } catch (...) {
         try {
             Writer = nullptr;
@@ -71,11 +66,9 @@ bool TGIFEncoder::NextPixel() {
     return true;
 }
 
-void TGIFEncoder::Output(int code) { OutputBits(code); }
-
 void TGIFEncoder::Clear() {
     JustCleared = true;
-    Output(ClearCode);
+    OutputBits(ClearCode);
 }
 
 std::unique_ptr<TGIFEncoder> CreateEncoder(int coder) {

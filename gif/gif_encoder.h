@@ -9,6 +9,33 @@
 
 namespace tabulon {
 
+// The bit packer of both coders: least significant bit first; whole bytes go to the writer once
+// 32 bits are pending. A plain value, so that a coder may keep a copy in locals while it codes.
+class TBitPacker {
+public:
+    void Put(uint32_t code, int size, TGIFWriter& writer) {
+        uint64_t bits = bits_ | static_cast<uint64_t>(code) << count_;
+        int count = count_ + size;
+        if (count >= 32) {
+            writer.PutLow(bits, count >> 3);
+            bits >>= count & ~7;
+            count &= 7;
+        }
+        bits_ = bits;
+        count_ = count;
+    }
+    // Sends the pending bits, the last byte filled up with zero bits.
+    void Flush(TGIFWriter& writer) {
+        writer.PutLow(bits_, (count_ + 7) >> 3);
+        bits_ = 0;
+        count_ = 0;
+    }
+
+private:
+    uint64_t bits_ = 0;
+    int count_ = 0;
+};
+
 class TGIFEncoder {
 public:
     virtual ~TGIFEncoder() = default;
@@ -18,31 +45,11 @@ public:
                 const uint8_t* pixels, int colorLimit);
 
 protected:
-    virtual void Output(int code);
     virtual void Clear();
     virtual void Compress() = 0;
 
-    // The bit packer of both coders: least significant bit first; whole bytes go to the writer
-    // once 32 bits are pending, and the end code flushes the rest.
-    void OutputBits(int code) {
-        // Everything is read before the bytes are stored, which may alias any member.
-        const bool last = code == EndCode;
-        int count = BitCount + CodeSize;
-        uint64_t bits = bitBuffer_ | static_cast<uint64_t>(code) << BitCount;
-        if (count >= 32 || last) {
-            Writer->PutLow(bits, count >> 3);
-            bits >>= count & ~7;
-            count &= 7;
-        }
-        bitBuffer_ = bits;
-        BitCount = count;
-        if (last) [[unlikely]] {
-            TGIFWriter* const writer = Writer;
-            if (BitCount > 0) writer->Put(static_cast<uint8_t>(bitBuffer_));
-            BitCount = 0;
-            bitBuffer_ = 0;
-        }
-    }
+    // Sends code at the current code size.
+    void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), CodeSize, *Writer); }
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
     // Calls span(first, count) for each run of pixels that lie next to each other in memory, in
@@ -90,17 +97,13 @@ protected:
 
     uint16_t InitialCodeSize = 0, ClearCode = 0, EndCode = 0, FirstFreeCode = 0;
     int CodeSize = 0;
-    uint16_t MaxCode = 0;
     bool JustCleared = false;
-    int BitCount = 0;
+    TBitPacker Packer;
 
     const uint8_t* Cursor = nullptr;
     int64_t LeftInRow = 0;
     int Row = 0;
     int Pass = 0;
-
-private:
-    uint64_t bitBuffer_ = 0;
 };
 
 // Creates the coder for an image's Coder setting: 1 RLE, anything else LZW.

@@ -75,30 +75,7 @@ private:
 
 class TLZWEncoder final : public TGIFEncoder {
 protected:
-    void Output(int code) override;
-    void Clear() override;
     void Compress() override;
-
-private:
-    void OutputCode(int code) {
-        const bool adjust = FreeCode > MaxCode || JustCleared;
-        OutputBits(code);
-        if (adjust) [[unlikely]]
-            AdjustCodeSize();
-    }
-    void AdjustCodeSize();
-    void ClearTable();
-    // The string (prefix, c) is not in the table: sends prefix, then makes the string the next
-    // free code at its empty slot (memo: prefix's memo entry), or clears when the codes are used up.
-    inline void NewString(uint32_t prefix, uint32_t c, uint32_t slot, uint32_t& memo);
-
-    uint16_t Prefix = 0;
-    uint16_t FreeCode = 0;
-    THashTable* Table = nullptr;
-    // The last string looked up or made after each code, (code << 20) | pixel; NoRecent when none.
-    // A small front for the table that answers runs and repeated strings without probing.
-    static constexpr uint32_t NoRecent = 0xFFFFFFFF;
-    uint32_t* Recent = nullptr;
 };
 
 }  // namespace tabulon
