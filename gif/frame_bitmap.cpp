@@ -105,38 +105,7 @@ TBitmap* TGIFSubImage::BuildBitmap() {
     return Bitmap.get();
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::MakeBitmap() {
-    auto bitmap = std::make_unique<TBitmap>();
-    const int w = Width(), h = Height();
-    if (int64_t(w) * h > 500000) bitmap->SetPixelFormat(TPixelFormat::pf1bit);
-    TDIBWriter writer(*bitmap, TPixelFormat::pf8bit, w, h, Palette());
-    const bool buildMask = MaskPending && Transparent && !Mask;
-    MaskPending = false;
-    const int transparentIndex = GraphicControl != nullptr ? GraphicControl->TransparentIndex : -1;
-    std::unique_ptr<TBitmap> mask = buildMask ? std::make_unique<TBitmap>(w, h, TPixelFormat::pf1bit) : nullptr;
-    bool anyMasked = false;
-    for (int y = 0; y < h; ++y) {
-        if (y % 32 == 0 && Image != nullptr)
-            Image->NotifyProgress(this, TProgressStage::psRunning, ProgressPercent(y, h), gifmsg::Rendering);
-        const uint8_t* in = RowPointer(y);
-        std::memcpy(writer.RowAddress(y), in, static_cast<size_t>(w));
-        if (!mask) continue;
-        uint8_t* bits = mask->ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            if (in[x] != transparentIndex) continue;
-            SetMaskBit(bits, x);
-            anyMasked = true;
-        }
-    }
-    writer.Install();
-    if (anyMasked) {
-        mask->SetColorTable({{0, 0, 0, 0}, {255, 255, 255, 0}});
-        Mask = std::move(mask);
-    }
-    return bitmap;
-}
-
-std::unique_ptr<TBitmap> TGIFSubImage::MakeDitheredBitmap() {
+std::unique_ptr<TBitmap> TGIFSubImage::MakeBitmapRows(const TRowMaker& row) {
     auto bitmap = std::make_unique<TBitmap>();
     const int w = Width(), h = Height();
     if (int64_t(w) * h > 500000) bitmap->SetPixelFormat(TPixelFormat::pf1bit);
@@ -146,25 +115,51 @@ std::unique_ptr<TBitmap> TGIFSubImage::MakeDitheredBitmap() {
     const int transparentIndex = buildMask && GraphicControl != nullptr ? GraphicControl->TransparentIndex : -1;
     std::unique_ptr<TBitmap> mask = buildMask ? std::make_unique<TBitmap>(w, h, TPixelFormat::pf1bit) : nullptr;
     bool anyMasked = false;
-    const TGIFColorMap& map = EffectiveColorMap();
-    TGIFColor colors[256] = {};
-    std::copy_n(map.Entries(), map.Count(), colors);
-    // Transparent pixels keep the web entry of the transparent colour.
-    uint8_t fill = 0;
-    if (transparentIndex >= 0) {
-        const TGIFColor& t = colors[transparentIndex];
-        fill = static_cast<uint8_t>((36 * t.Red + 25) / 51 + (6 * t.Green + 25) / 51 + t.Blue / 51);
-    }
-    TNetscapeColorLookup lookup;
-    const std::unique_ptr<TDitherEngine> ditherer = MakeFrameDitherer(w, &lookup);
-    TDitherEngine& engine = *ditherer;
     for (int y = 0; y < h; ++y) {
         if (y % 32 == 0 && Image != nullptr)
             Image->NotifyProgress(this, TProgressStage::psRunning, ProgressPercent(y, h), gifmsg::Rendering);
-        const uint8_t* in = RowPointer(y);
-        uint8_t* out = writer.RowAddress(y);
+        anyMasked |= row(RowPointer(y), writer.RowAddress(y), mask ? mask->ScanLine(y) : nullptr, transparentIndex);
+    }
+    writer.Install();
+    if (anyMasked) {
+        mask->SetColorTable({{0, 0, 0, 0}, {255, 255, 255, 0}});
+        Mask = std::move(mask);
+    }
+    return bitmap;
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::MakeBitmap() {
+    const size_t w = static_cast<size_t>(Width());
+    return MakeBitmapRows([w](const uint8_t* in, uint8_t* out, uint8_t* bits, int transparentIndex) {
+        std::memcpy(out, in, w);
+        bool anyMasked = false;
+        if (bits == nullptr) return anyMasked;
+        for (size_t x = 0; x < w; ++x) {
+            if (in[x] != transparentIndex) continue;
+            SetMaskBit(bits, static_cast<int>(x));
+            anyMasked = true;
+        }
+        return anyMasked;
+    });
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::MakeDitheredBitmap() {
+    const int w = Width();
+    const TGIFColorMap& map = EffectiveColorMap();
+    TGIFColor colors[256] = {};
+    std::copy_n(map.Entries(), map.Count(), colors);
+    TNetscapeColorLookup lookup;
+    const std::unique_ptr<TDitherEngine> ditherer = MakeFrameDitherer(w, &lookup);
+    TDitherEngine& engine = *ditherer;
+    return MakeBitmapRows([&](const uint8_t* in, uint8_t* out, uint8_t* bits, int transparentIndex) {
+        // Transparent pixels keep the web entry of the transparent colour.
+        uint8_t fill = 0;
+        if (transparentIndex >= 0) {
+            const TGIFColor& t = colors[transparentIndex];
+            fill = static_cast<uint8_t>((36 * t.Red + 25) / 51 + (6 * t.Green + 25) / 51 + t.Blue / 51);
+        }
         std::memset(out, fill, static_cast<size_t>(w));
-        uint8_t* bits = mask ? mask->ScanLine(y) : nullptr;
+        bool anyMasked = false;
         uint8_t r, g, b;
         for (int x = engine.CurrentColumn; x >= 0 && x < w; x = engine.CurrentColumn) {
             const uint8_t index = in[x];
@@ -178,13 +173,8 @@ std::unique_ptr<TBitmap> TGIFSubImage::MakeDitheredBitmap() {
             out[x] = engine.DitherPixel(c.Red, c.Green, c.Blue, r, g, b);
         }
         engine.StartNextRow();
-    }
-    writer.Install();
-    if (anyMasked) {
-        mask->SetColorTable({{0, 0, 0, 0}, {255, 255, 255, 0}});
-        Mask = std::move(mask);
-    }
-    return bitmap;
+        return anyMasked;
+    });
 }
 
 void TGIFSubImage::AssignTo(platform::TGraphic& target) {

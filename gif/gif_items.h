@@ -1,6 +1,7 @@
 #pragma once
 // The item tree of a GIF image: items, item lists, the header, frames and the trailer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,11 @@ private:
     void AllocatePixels(uint8_t fill);
     std::unique_ptr<platform::TBitmap> MakeBitmap();
     std::unique_ptr<platform::TBitmap> MakeDitheredBitmap();
+    // What both makers share: an 8-bit bitmap in the frame's palette whose rows come from
+    // row(source, out, maskBits, transparentIndex), which answers whether it masked a pixel;
+    // maskBits is null and transparentIndex -1 when no mask is due.
+    using TRowMaker = std::function<bool(const uint8_t* source, uint8_t* out, uint8_t* maskBits, int transparentIndex)>;
+    std::unique_ptr<platform::TBitmap> MakeBitmapRows(const TRowMaker& row);
     void AssignBitmap(platform::TBitmap& source);
     void ImportRows(platform::TBitmap& bitmap, platform::TPixelFormat format);
     uint16_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -39,19 +39,10 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     uint8_t method = defaults.ReductionMethod, dither = defaults.DitherKind;
     int bits = defaults.ReductionBits;
     TOptimizeSwitches switches;
-    for (size_t i = 1; i < args.size(); ++i) {
-        std::string error;
-        switch (ParseOptimizeSwitch(args, i, switches, error)) {
-            case TSwitchParse::Taken:
-                continue;
-            case TSwitchParse::Error:
-                return UsageError(err, error);
-            case TSwitchParse::NotASwitch:
-                break;
-        }
+    const std::string error = ParseArguments(args, switches, [&](size_t& i) -> std::string {
         const std::string& a = args[i];
         if (a == "--reduce" || a == "--dither" || a == "--bits") {
-            if (i + 1 >= args.size()) return UsageError(err, a + " needs a value");
+            if (i + 1 >= args.size()) return a + " needs a value";
             const std::string& value = args[++i];
             try {
                 if (a == "--reduce")
@@ -61,19 +52,21 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
                 else
                     bits = ParseReductionBits(value);
             } catch (const platform::EConvertError& e) {
-                return UsageError(err, e.what());
+                return e.what();
             }
         } else if (a == "--delay" || a == "--loop") {
-            if (i + 1 >= args.size()) return UsageError(err, a + " needs a number");
+            if (i + 1 >= args.size()) return a + " needs a number";
             const int value = ParseU16(args[++i]);
-            if (value < 0) return UsageError(err, a + " needs a whole number from 0 to 65535, not '" + args[i] + "'");
+            if (value < 0) return a + " needs a whole number from 0 to 65535, not '" + args[i] + "'";
             (a == "--delay" ? delay : loop) = value;
         } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(err, "unknown option '" + a + "'");
+            return "unknown option '" + a + "'";
         } else {
             files.push_back(a);
         }
-    }
+        return {};
+    });
+    if (!error.empty()) return UsageError(err, error);
     if (files.size() < 2) return UsageError(err, "--assemble needs OUT.gif and at least one picture");
     if (method == ReduceCustomPalette) return UsageError(err, "--reduce custompalette needs a palette, which --assemble cannot take");
     RegisterGIFImage();

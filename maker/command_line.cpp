@@ -143,20 +143,13 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> files;
     TOptimizeSwitches switches;
-    for (size_t i = 1; i < args.size(); ++i) {
-        std::string error;
-        switch (ParseOptimizeSwitch(args, i, switches, error)) {
-            case TSwitchParse::Taken:
-                continue;
-            case TSwitchParse::Error:
-                return Usage(err, error);
-            case TSwitchParse::NotASwitch:
-                break;
-        }
+    const std::string error = ParseArguments(args, switches, [&](size_t& i) -> std::string {
         const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') return Usage(err, "unknown option '" + a + "'");
+        if (a.size() > 1 && a[0] == '-') return "unknown option '" + a + "'";
         files.push_back(a);
-    }
+        return {};
+    });
+    if (!error.empty()) return Usage(err, error);
     if (files.size() != 2) return Usage(err, "--optimize needs OUT.gif and IN.gif");
     TGIFImage image;
     std::string stoppedBy;

@@ -7,6 +7,11 @@
 
 namespace tabulon {
 
+namespace {
+
+enum class TSwitchParse { NotASwitch, Taken, Error };
+
+// Takes args[i] (and the value after --coder, advancing i) when it is an optimiser switch.
 TSwitchParse ParseOptimizeSwitch(const std::vector<std::string>& args, size_t& i, TOptimizeSwitches& switches,
                                  std::string& error) {
     static const struct {
@@ -40,6 +45,19 @@ TSwitchParse ParseOptimizeSwitch(const std::vector<std::string>& args, size_t& i
         return TSwitchParse::Error;
     }
     return TSwitchParse::Taken;
+}
+
+}  // namespace
+
+std::string ParseArguments(const std::vector<std::string>& args, TOptimizeSwitches& switches,
+                           const std::function<std::string(size_t& i)>& other) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string error;
+        const TSwitchParse parsed = ParseOptimizeSwitch(args, i, switches, error);
+        if (parsed == TSwitchParse::NotASwitch) error = other(i);
+        if (!error.empty()) return error;
+    }
+    return {};
 }
 
 void RunOptimizers(TGIFImage& image, const TOptimizeSwitches& switches, std::ostream& err) {

@@ -148,7 +148,9 @@ TEST(ImportMask, TransparentColourGetsANewBlackEntry) {
     for (int i = 0; i < 256; ++i) {
         const bool masked = i % 5 == 3;
         EXPECT_EQ(f.Pixels[size_t(i)] == 5, masked) << i;
-        if (!masked) EXPECT_EQ(MapColor(f.ColorMap, f.Pixels[size_t(i)]), RGB(uint8_t(i % 5), uint8_t(255 - i % 5), 9));
+        if (!masked) {
+            EXPECT_EQ(MapColor(f.ColorMap, f.Pixels[size_t(i)]), RGB(uint8_t(i % 5), uint8_t(255 - i % 5), 9));
+        }
     }
 }
 
@@ -188,7 +190,9 @@ TEST(BitmapImport, VectorPictureIsTransparentWhereTheBackgroundShows) {
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 2 && y < 5;
             EXPECT_EQ(f.PixelAt(x, y) == t, !inside) << x << "," << y;
-            if (inside) EXPECT_EQ(MapColor(f.ColorMap, f.PixelAt(x, y)), RGB(255, 0, 0));
+            if (inside) {
+                EXPECT_EQ(MapColor(f.ColorMap, f.PixelAt(x, y)), RGB(255, 0, 0));
+            }
         }
 }
 
