@@ -221,17 +221,17 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
 }
 
 void TStringChooser::TCodeTable::Start(int minCodeSize) {
-    const uint32_t shift = uint32_t(minCodeSize);
-    if (shift != shift_ || children_.empty()) {
-        shift_ = shift;
-        spare_ = uint32_t(4096) << shift;
-        children_.assign(size_t(spare_) + 1, 0);
-        filled_.assign(4096, 0);
-        filledCount_ = 0;
-    }
     Clear();
-    firstFree_ = freeCode_ = (1u << shift) + 2;
-    initialSize_ = codeSize_ = shift + 1;
+    shift_ = uint32_t(minCodeSize);
+    // Grown for the widest values so far: the slots of narrower ones lie within, the spare after all.
+    const size_t slots = size_t(4096) << shift_;
+    if (children_.size() <= slots) {
+        children_.assign(slots + 1, 0);
+        spare_ = uint32_t(slots);
+        filled_.assign(4096, 0);
+    }
+    firstFree_ = freeCode_ = (1u << shift_) + 2;
+    initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
     bits_ = codeSize_;
 }
@@ -304,48 +304,56 @@ std::pair<size_t, size_t> TStringChooser::Measure(const std::vector<uint8_t>& p,
     return {sizes[0], sizes[1]};
 }
 
-size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                              const std::vector<uint8_t>& preferred, int minCodeSize, bool lookahead,
-                              std::vector<uint8_t>& out, size_t bound) {
-    if (&a == &b) {
+size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::vector<uint8_t>& bPixels,
+                              const std::vector<uint8_t>& preferredPixels, int minCodeSize, bool lookahead,
+                              std::vector<uint8_t>& outPixels, size_t bound) {
+    if (&aPixels == &bPixels) {
         // One value per pixel: the coder's parse, measured.
-        out = a;
-        return Measure(a, minCodeSize, bound);
+        outPixels = aPixels;
+        return Measure(aPixels, minCodeSize, bound);
     }
-    const size_t n = a.size();
-    out.resize(n);
+    const size_t n = aPixels.size();
+    outPixels.resize(n);
     if (n == 0) return 0;
     TCodeTable& table = tables_[0];
     table.Start(minCodeSize);
-    // How many further pixels from position k a string starting with code would match.
-    constexpr int kLookahead = 48;
-    auto reach = [&](uint32_t code, size_t k) {
-        int len = 0;
-        while (k < n && len < kLookahead) {
-            int c = table.Next(code, a[k]);
-            if (c < 0 && b[k] != a[k]) c = table.Next(code, b[k]);
-            if (c < 0) break;
-            code = uint32_t(c);
-            ++k;
-            ++len;
+    const TCodeTable::TLookup strings = table.Lookup();
+    // Raw pointers: stores to out could alias the vectors' own pointers.
+    const uint8_t* const a = aPixels.data();
+    const uint8_t* const b = bPixels.data();
+    const uint8_t* const preferred = preferredPixels.data();
+    uint8_t* const out = outPixels.data();
+    // The string code continued by pixel k's value, its first option first; -1 when neither continues it.
+    auto continued = [&](uint32_t code, size_t k) {
+        const int c = strings.Next(code, a[k]);
+        return c < 0 && b[k] != a[k] ? strings.Next(code, b[k]) : c;
+    };
+    // Which of two strings continues over more of the pixels from position k (at most
+    // kLookahead): > 0 the first, < 0 the second, 0 neither. Both are followed side by side,
+    // so their lookups overlap and the walk ends where one of them stops.
+    constexpr size_t kLookahead = 48;
+    auto farther = [&](uint32_t first, uint32_t second, size_t k) {
+        for (const size_t end = std::min(n, k + kLookahead); k < end; ++k) {
+            const int c1 = continued(first, k), c2 = continued(second, k);
+            if (c1 < 0 || c2 < 0) return int(c1 >= 0) - int(c2 >= 0);
+            first = uint32_t(c1);
+            second = uint32_t(c2);
         }
-        return len;
+        return 0;
     };
     auto start = [&](size_t k) -> uint8_t {
         if (a[k] == b[k] || !lookahead) return preferred[k];
-        const int ra = reach(a[k], k + 1), rb = reach(b[k], k + 1);
-        if (ra != rb) return ra > rb ? a[k] : b[k];
-        return preferred[k];
+        const int r = farther(a[k], b[k], k + 1);
+        return r != 0 ? (r > 0 ? a[k] : b[k]) : preferred[k];
     };
     uint32_t prefix = out[0] = start(0);
     for (size_t k = 1; k < n; ++k) {
         const uint8_t va = a[k], vb = b[k];
-        const int ca = table.Next(prefix, va);
-        const int cb = vb != va ? table.Next(prefix, vb) : -1;
+        const int ca = strings.Next(prefix, va);
+        const int cb = vb != va ? strings.Next(prefix, vb) : -1;
         if (ca >= 0 && cb >= 0) {
-            const int ra = lookahead ? reach(uint32_t(ca), k + 1) : 0;
-            const int rb = lookahead ? reach(uint32_t(cb), k + 1) : 0;
-            const bool takeA = ra != rb ? ra > rb : preferred[k] == va;
+            const int r = lookahead ? farther(uint32_t(ca), uint32_t(cb), k + 1) : 0;
+            const bool takeA = r != 0 ? r > 0 : preferred[k] == va;
             out[k] = takeA ? va : vb;
             prefix = uint32_t(takeA ? ca : cb);
         } else if (ca >= 0 || cb >= 0) {

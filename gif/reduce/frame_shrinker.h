@@ -42,11 +42,17 @@ private:
     public:
         // Empties the table; the first code written is a clear code.
         void Start(int minCodeSize);
-        // The code of string code continued by v, or -1.
-        int Next(uint32_t code, uint8_t v) const {
-            const uint16_t e = children_[code << shift_ | v];
-            return e != 0 ? int(e) : -1;
-        }
+        // Reads the table as it grows, from locals a compiler keeps in registers.
+        struct TLookup {
+            const uint16_t* children;
+            uint32_t shift;
+            // The code of string code continued by v, or -1.
+            int Next(uint32_t code, uint8_t v) const {
+                const uint16_t e = children[code << shift | v];
+                return e != 0 ? int(e) : -1;
+            }
+        };
+        TLookup Lookup() const { return {children_.data(), shift_}; }
         // Writes prefix's code; prefix continued by v becomes the next code.
         void Grow(uint32_t prefix, uint8_t v) { Add(prefix << shift_ | v, 1); }
         // The coder's parse, one pixel: the code of prefix continued by v, or else v after
@@ -54,9 +60,10 @@ private:
         uint32_t Step(uint32_t prefix, uint8_t v) {
             const uint32_t slot = prefix << shift_ | v;
             const uint32_t code = children_[slot];
-            const uint32_t ends = code == 0;
-            Add(ends ? slot : spare_, ends);
-            return ends ? v : code;
+            const uint32_t ends = code == 0, all = 0u - ends;
+            // Selections by mask: compilers turn the conditional form into a branch.
+            Add((slot & all) | (spare_ & ~all), ends);
+            return (v & all) | code;
         }
         // No smaller than the size Finish will answer.
         size_t LeastSize() const { return DataSize(bits_ + 2 * initialSize_); }
