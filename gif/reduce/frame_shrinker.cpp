@@ -141,16 +141,27 @@ private:
                 f.Pixels.swap(candidate);
             }
         };
-        for (const bool preferOwn : {false, true}) {
-            ChooseFewestChanges(a_, b_, preferOwn, runs_);
+        // Fewest changes, preferring the picture beneath and then the own colour. Pixels equal
+        // to ones measured cannot be smaller: they are left unmeasured and never taken.
+        ChooseFewestChanges(a_, b_, false, runs_[0]);
+        ChooseFewestChanges(a_, b_, true, runs_[1]);
+        const bool measure[2] = {runs_[0] != f.Pixels && runs_[0] != b_,
+                                 runs_[1] != f.Pixels && runs_[1] != b_ && runs_[1] != runs_[0]};
+        size_t runSizes[2] = {TStringChooser::kNoBound, TStringChooser::kNoBound};
+        if (lzw && measure[0] && measure[1]) {
+            std::tie(runSizes[0], runSizes[1]) = strings_.Measure(runs_[0], runs_[1], minCodeSize);
+        } else {
+            for (int i = 0; i < 2; ++i)
+                if (measure[i]) runSizes[i] = sizeOf(runs_[i], best);
+        }
+        for (const int preferOwn : {0, 1}) {
             if (lzw) {
                 for (const bool lookahead : {false, true}) {
-                    const size_t size = strings_.Choose(a_, b_, runs_, minCodeSize, lookahead, out_, best);
+                    const size_t size = strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best);
                     take(out_, size);
                 }
             }
-            // Pixels equal to ones measured cannot be smaller.
-            if (runs_ != f.Pixels && runs_ != b_) take(runs_, sizeOf(runs_, best));
+            take(runs_[preferOwn], runSizes[preferOwn]);
         }
         f.FreeBitmap();
     }
@@ -187,7 +198,8 @@ private:
     int width_, height_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
-    std::vector<uint8_t> a_, b_, out_, runs_;
+    std::vector<uint8_t> a_, b_, out_;
+    std::vector<uint8_t> runs_[2];
     TStringChooser strings_;
     TColorIndex index_;
 };
