@@ -143,8 +143,7 @@ private:
         };
         // Fewest changes, preferring the picture beneath and then the own colour. Pixels equal
         // to ones measured cannot be smaller: they are left unmeasured and never taken.
-        ChooseFewestChanges(a_, b_, false, runs_[0]);
-        ChooseFewestChanges(a_, b_, true, runs_[1]);
+        ChooseFewestChanges(a_, b_, runs_[0], runs_[1]);
         const bool measure[2] = {runs_[0] != f.Pixels && runs_[0] != b_,
                                  runs_[1] != f.Pixels && runs_[1] != b_ && runs_[1] != runs_[0]};
         size_t runSizes[2] = {TStringChooser::kNoBound, TStringChooser::kNoBound};
@@ -206,30 +205,57 @@ private:
 
 }  // namespace
 
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
-                         std::vector<uint8_t>& out) {
+namespace {
+
+// ChooseFewestChanges for each preference, the cost chains of all followed side by side.
+template <size_t N>
+void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::array<bool, N>& preferB,
+                       const std::array<std::vector<uint8_t>*, N>& outs) {
+    static_assert(N <= 4, "two bits per preference in from");
     const size_t n = a.size();
-    out.resize(n);
+    for (std::vector<uint8_t>* out : outs) out->resize(n);
     if (n == 0) return;
-    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit s = choice at k - 1.
+    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bits 2j + s = choice at k - 1
+    // of preference j.
     std::vector<uint8_t> from(n, 0);
-    size_t cost0 = 0, cost1 = a[0] == b[0] ? 1 : 0;
+    std::array<size_t, N> cost0, cost1;
+    cost0.fill(0);
+    cost1.fill(a[0] == b[0] ? 1 : 0);
     for (size_t k = 1; k < n; ++k) {
         const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
-        const size_t via00 = cost0 + (pa != va), via10 = cost1 + (pb != va);
-        const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
-        // Selections without branches: which choice before is cheaper is data, not a pattern.
-        const bool from1to0 = (via10 < via00) | (preferB & (via10 == via00));
-        const bool from1to1 = (via11 < via01) | (preferB & (via11 == via01));
-        from[k] = static_cast<uint8_t>(from1to0 | from1to1 << 1);
-        cost0 = from1to0 ? via10 : via00;
-        cost1 = from1to1 ? via11 : via01;
+        uint8_t bits = 0;
+        for (size_t j = 0; j < N; ++j) {
+            const size_t via00 = cost0[j] + (pa != va), via10 = cost1[j] + (pb != va);
+            const size_t via01 = cost0[j] + (pa != vb), via11 = cost1[j] + (pb != vb);
+            // Selections without branches: which choice before is cheaper is data, not a pattern.
+            const bool from1to0 = (via10 < via00) | (preferB[j] & (via10 == via00));
+            const bool from1to1 = (via11 < via01) | (preferB[j] & (via11 == via01));
+            bits |= static_cast<uint8_t>((from1to0 | from1to1 << 1) << 2 * j);
+            cost0[j] = from1to0 ? via10 : via00;
+            cost1[j] = from1to1 ? via11 : via01;
+        }
+        from[k] = bits;
     }
-    int s = cost1 < cost0 || (preferB && cost1 == cost0) ? 1 : 0;
-    for (size_t k = n; k-- > 0;) {
-        out[k] = s == 0 ? a[k] : b[k];
-        if (k > 0) s = (from[k] >> s) & 1;
+    for (size_t j = 0; j < N; ++j) {
+        uint8_t* const out = outs[j]->data();
+        int s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
+        for (size_t k = n; k-- > 0;) {
+            out[k] = s == 0 ? a[k] : b[k];
+            if (k > 0) s = (from[k] >> (2 * j + s)) & 1;
+        }
     }
+}
+
+}  // namespace
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
+                         std::vector<uint8_t>& out) {
+    FewestChangesEach<1>(a, b, {preferB}, {&out});
+}
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB) {
+    FewestChangesEach<2>(a, b, {false, true}, {&preferA, &preferB});
 }
 
 void TStringChooser::TCodeTable::Start(int minCodeSize) {

@@ -20,6 +20,9 @@ void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDo
 // Each answers one choice per pixel in out (sized like a).
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
                          std::vector<uint8_t>& out);
+// Both preferences at once: preferA as with preferB false, preferB as with it true.
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB);
 // Follows the LZW coder's string table: a pixel takes the value that continues the current
 // string; where both or neither do, the longer match ahead (with lookahead) or else the value
 // in preferred decides. Answers the size of the image data (minimum code size, sub-blocks,

@@ -313,10 +313,20 @@ TEST(FrameShrinker, FewestChanges) {
         {{}, {}, false, {}},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> out;
+        std::vector<uint8_t> out, preferA, preferB;
         ChooseFewestChanges(c.a, c.b, c.preferB, out);
         EXPECT_EQ(out, c.expected);
+        ChooseFewestChanges(c.a, c.b, preferA, preferB);
+        EXPECT_EQ(c.preferB ? preferB : preferA, c.expected);
     }
+    // Both preferences at once answer what each does alone.
+    const std::vector<uint8_t> a = gif_test::RandomPixels(3000, 3, 4), b = gif_test::RandomPixels(3000, 3, 5);
+    std::vector<uint8_t> alone[2], both[2];
+    for (const bool preferB : {false, true}) ChooseFewestChanges(a, b, preferB, alone[preferB]);
+    ChooseFewestChanges(a, b, both[0], both[1]);
+    EXPECT_EQ(both[0], alone[0]);
+    EXPECT_EQ(both[1], alone[1]);
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 }  // namespace
