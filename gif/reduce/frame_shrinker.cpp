@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
@@ -119,29 +120,47 @@ private:
         const int minCodeSize = std::max(bits, 2);
         const bool lzw = image_.Coder == gcLZW;
         // LZW sizes come from the chooser's own model of the coder; other coders encode.
-        auto sizeOf = [&](const std::vector<uint8_t>& pixels) {
-            return lzw ? strings_.Choose(pixels, pixels, pixels, minCodeSize, false, scratch_)
-                       : EncodedSize(f, pixels, bits, limit);
+        auto sizeOf = [&](const std::vector<uint8_t>& pixels, size_t bound) {
+            return lzw ? strings_.Measure(pixels, minCodeSize, bound) : EncodedSize(f, pixels, bits, limit);
         };
-        size_t best = sizeOf(f.Pixels);
+        // The current pixels, and every pixel its own colour where it has one.
+        size_t best, ownSize;
+        if (lzw) {
+            std::tie(best, ownSize) = strings_.Measure(f.Pixels, b_, minCodeSize);
+        } else {
+            best = sizeOf(f.Pixels, TStringChooser::kNoBound);
+            ownSize = sizeOf(b_, TStringChooser::kNoBound);
+        }
+        if (ownSize < best) {
+            best = ownSize;
+            f.Pixels = b_;
+        }
         auto take = [&](std::vector<uint8_t>& candidate, size_t size) {
             if (size < best) {
                 best = size;
                 f.Pixels.swap(candidate);
             }
         };
-        // Every pixel its own colour where it has one; b_ may be swapped out, so it is made again.
-        take(b_, sizeOf(b_));
-        Options(f, t);
-        for (const bool preferOwn : {false, true}) {
-            ChooseFewestChanges(a_, b_, preferOwn, runs_);
+        // Fewest changes, preferring the picture beneath and then the own colour. Pixels equal
+        // to ones measured cannot be smaller: they are left unmeasured and never taken.
+        ChooseFewestChanges(a_, b_, runs_[0], runs_[1]);
+        const bool measure[2] = {runs_[0] != f.Pixels && runs_[0] != b_,
+                                 runs_[1] != f.Pixels && runs_[1] != b_ && runs_[1] != runs_[0]};
+        size_t runSizes[2] = {TStringChooser::kNoBound, TStringChooser::kNoBound};
+        if (lzw && measure[0] && measure[1]) {
+            std::tie(runSizes[0], runSizes[1]) = strings_.Measure(runs_[0], runs_[1], minCodeSize);
+        } else {
+            for (int i = 0; i < 2; ++i)
+                if (measure[i]) runSizes[i] = sizeOf(runs_[i], best);
+        }
+        for (const int preferOwn : {0, 1}) {
             if (lzw) {
                 for (const bool lookahead : {false, true}) {
-                    const size_t size = strings_.Choose(a_, b_, runs_, minCodeSize, lookahead, out_);
+                    const size_t size = strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best);
                     take(out_, size);
                 }
             }
-            take(runs_, sizeOf(runs_));
+            take(runs_[preferOwn], runSizes[preferOwn]);
         }
         f.FreeBitmap();
     }
@@ -178,131 +197,201 @@ private:
     int width_, height_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
-    std::vector<uint8_t> a_, b_, out_, runs_, scratch_;
+    std::vector<uint8_t> a_, b_, out_;
+    std::vector<uint8_t> runs_[2];
     TStringChooser strings_;
     TColorIndex index_;
 };
 
 }  // namespace
 
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
-                         std::vector<uint8_t>& out) {
+namespace {
+
+// ChooseFewestChanges for each preference, the cost chains of all followed side by side.
+template <size_t N>
+void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::array<bool, N>& preferB,
+                       const std::array<std::vector<uint8_t>*, N>& outs) {
+    static_assert(N <= 4, "two bits per preference in from");
     const size_t n = a.size();
-    out.resize(n);
+    for (std::vector<uint8_t>* out : outs) out->resize(n);
     if (n == 0) return;
-    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit s = choice at k - 1.
+    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bits 2j + s = choice at k - 1
+    // of preference j.
     std::vector<uint8_t> from(n, 0);
-    size_t cost0 = 0, cost1 = a[0] == b[0] ? 1 : 0;
+    std::array<size_t, N> cost0, cost1;
+    cost0.fill(0);
+    cost1.fill(a[0] == b[0] ? 1 : 0);
     for (size_t k = 1; k < n; ++k) {
         const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
-        const size_t via00 = cost0 + (pa != va), via10 = cost1 + (pb != va);
-        const size_t via01 = cost0 + (pa != vb), via11 = cost1 + (pb != vb);
-        // Selections without branches: which choice before is cheaper is data, not a pattern.
-        const bool from1to0 = (via10 < via00) | (preferB & (via10 == via00));
-        const bool from1to1 = (via11 < via01) | (preferB & (via11 == via01));
-        from[k] = static_cast<uint8_t>(from1to0 | from1to1 << 1);
-        cost0 = from1to0 ? via10 : via00;
-        cost1 = from1to1 ? via11 : via01;
+        uint8_t bits = 0;
+        for (size_t j = 0; j < N; ++j) {
+            const size_t via00 = cost0[j] + (pa != va), via10 = cost1[j] + (pb != va);
+            const size_t via01 = cost0[j] + (pa != vb), via11 = cost1[j] + (pb != vb);
+            // Selections without branches: which choice before is cheaper is data, not a pattern.
+            const bool from1to0 = (via10 < via00) | (preferB[j] & (via10 == via00));
+            const bool from1to1 = (via11 < via01) | (preferB[j] & (via11 == via01));
+            bits |= static_cast<uint8_t>((from1to0 | from1to1 << 1) << 2 * j);
+            cost0[j] = from1to0 ? via10 : via00;
+            cost1[j] = from1to1 ? via11 : via01;
+        }
+        from[k] = bits;
     }
-    int s = cost1 < cost0 || (preferB && cost1 == cost0) ? 1 : 0;
-    for (size_t k = n; k-- > 0;) {
-        out[k] = s == 0 ? a[k] : b[k];
-        if (k > 0) s = (from[k] >> s) & 1;
+    for (size_t j = 0; j < N; ++j) {
+        uint8_t* const out = outs[j]->data();
+        int s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
+        for (size_t k = n; k-- > 0;) {
+            out[k] = s == 0 ? a[k] : b[k];
+            if (k > 0) s = (from[k] >> (2 * j + s)) & 1;
+        }
     }
 }
 
-size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                              const std::vector<uint8_t>& preferred, int minCodeSize, bool lookahead,
-                              std::vector<uint8_t>& out) {
-    const size_t n = a.size();
-    out.resize(n);
-    if (n == 0) return 0;
-    const uint32_t firstFree = (1u << minCodeSize) + 2;
-    if (minCodeSize != symbolBits_) {
-        symbolBits_ = minCodeSize;
-        children_.assign(size_t(4096) << minCodeSize, 0);
-        filled_.clear();
+}  // namespace
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
+                         std::vector<uint8_t>& out) {
+    FewestChangesEach<1>(a, b, {preferB}, {&out});
+}
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB) {
+    FewestChangesEach<2>(a, b, {false, true}, {&preferA, &preferB});
+}
+
+void TStringChooser::TCodeTable::Start(int minCodeSize) {
+    Clear();
+    shift_ = uint32_t(minCodeSize);
+    // Grown for the widest values so far: the slots of narrower ones lie within, the spare after all.
+    const size_t slots = size_t(4096) << shift_;
+    if (children_.size() <= slots) {
+        children_.assign(slots + 1, 0);
+        spare_ = uint32_t(slots);
+        filled_.assign(4096, 0);
     }
-    // Empties the table by its filled slots: far fewer than all.
-    auto clear = [this] {
-        for (const uint32_t slot : filled_) children_[slot] = 0;
-        filled_.clear();
-    };
-    clear();
-    const uint32_t shift = uint32_t(minCodeSize);
-    uint16_t* const children = children_.data();
-    auto next = [&](uint32_t code, uint8_t v) -> int {
-        const uint16_t e = children[code << shift | v];
-        return e != 0 ? int(e) : -1;
-    };
-    uint32_t freeCode = firstFree;
-    // The code widths as the coder grows them: a clear code first, wider codes once the next
-    // free code passes the current width, a clear instead of code 4095.
-    const uint32_t initialSize = uint32_t(minCodeSize) + 1;
-    uint32_t codeSize = initialSize;
-    auto eventAt = [](uint32_t size) { return size >= 12 ? 4095u : 1u << size; };
-    uint32_t nextEvent = eventAt(codeSize);
-    uint64_t bits = codeSize;
-    // How many further pixels from position k a string starting with code would match.
-    constexpr int kLookahead = 48;
-    auto reach = [&](uint32_t code, size_t k) {
-        int len = 0;
-        while (k < n && len < kLookahead) {
-            int c = next(code, a[k]);
-            if (c < 0 && b[k] != a[k]) c = next(code, b[k]);
-            if (c < 0) break;
-            code = uint32_t(c);
-            ++k;
-            ++len;
+    firstFree_ = freeCode_ = (1u << shift_) + 2;
+    initialSize_ = codeSize_ = shift_ + 1;
+    nextEvent_ = 1u << codeSize_;
+    bits_ = codeSize_;
+}
+
+// The code widths as the coder grows them: wider codes once the next free code passes the
+// current width, a clear instead of code 4095.
+void TStringChooser::TCodeTable::WidthEvent() {
+    if (freeCode_ > 4095) {
+        bits_ += codeSize_;
+        codeSize_ = initialSize_;
+        Clear();
+        freeCode_ = firstFree_;
+    } else {
+        ++codeSize_;
+    }
+    nextEvent_ = codeSize_ >= 12 ? 4095u : 1u << codeSize_;
+}
+
+// Empties the table by its filled slots: far fewer than all.
+void TStringChooser::TCodeTable::Clear() {
+    for (size_t i = 0; i < filledCount_; ++i) children_[filled_[i]] = 0;
+    filledCount_ = 0;
+}
+
+// The last string, then the end code, one bit wider when the next free code no longer fits.
+size_t TStringChooser::TCodeTable::Finish() const {
+    const uint32_t endSize = codeSize_ < 12 && freeCode_ > (1u << codeSize_) - 1 ? codeSize_ + 1 : codeSize_;
+    return DataSize(bits_ + codeSize_ + endSize);
+}
+
+// Minimum code size, the codes in sub-blocks, terminator.
+size_t TStringChooser::TCodeTable::DataSize(uint64_t bits) {
+    const size_t bytes = size_t((bits + 7) / 8);
+    return 1 + bytes + (bytes + 254) / 255 + 1;
+}
+
+template <size_t N>
+std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t*, N>& sequences, size_t n,
+                                                  int minCodeSize, size_t bound) {
+    std::array<size_t, N> sizes{};
+    if (n == 0) return sizes;
+    std::array<uint32_t, N> prefix;
+    for (size_t j = 0; j < N; ++j) {
+        tables_[j].Start(minCodeSize);
+        prefix[j] = sequences[j][0];
+    }
+    // The bound is checked between blocks of pixels.
+    constexpr size_t kBlock = 4096;
+    for (size_t k = 1; k < n;) {
+        for (const size_t end = std::min(n, k + kBlock); k < end; ++k)
+            for (size_t j = 0; j < N; ++j) prefix[j] = tables_[j].Step(prefix[j], sequences[j][k]);
+        bool allReached = true;
+        for (size_t j = 0; j < N; ++j) allReached = allReached && tables_[j].LeastSize() >= bound;
+        if (allReached) {
+            sizes.fill(bound);
+            return sizes;
         }
-        return len;
+    }
+    for (size_t j = 0; j < N; ++j) sizes[j] = std::min(tables_[j].Finish(), bound);
+    return sizes;
+}
+
+size_t TStringChooser::Measure(const std::vector<uint8_t>& pixels, int minCodeSize, size_t bound) {
+    return MeasureEach<1>({pixels.data()}, pixels.size(), minCodeSize, bound)[0];
+}
+
+std::pair<size_t, size_t> TStringChooser::Measure(const std::vector<uint8_t>& p, const std::vector<uint8_t>& q,
+                                                  int minCodeSize) {
+    const auto sizes = MeasureEach<2>({p.data(), q.data()}, p.size(), minCodeSize, kNoBound);
+    return {sizes[0], sizes[1]};
+}
+
+size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::vector<uint8_t>& bPixels,
+                              const std::vector<uint8_t>& preferredPixels, int minCodeSize, bool lookahead,
+                              std::vector<uint8_t>& outPixels, size_t bound) {
+    if (&aPixels == &bPixels) {
+        // One value per pixel: the coder's parse, measured.
+        outPixels = aPixels;
+        return Measure(aPixels, minCodeSize, bound);
+    }
+    const size_t n = aPixels.size();
+    outPixels.resize(n);
+    if (n == 0) return 0;
+    TCodeTable& table = tables_[0];
+    table.Start(minCodeSize);
+    const TCodeTable::TLookup strings = table.Lookup();
+    // Raw pointers: stores to out could alias the vectors' own pointers.
+    const uint8_t* const a = aPixels.data();
+    const uint8_t* const b = bPixels.data();
+    const uint8_t* const preferred = preferredPixels.data();
+    uint8_t* const out = outPixels.data();
+    // The string code continued by pixel k's value, its first option first; -1 when neither continues it.
+    auto continued = [&](uint32_t code, size_t k) {
+        const int c = strings.Next(code, a[k]);
+        return c < 0 && b[k] != a[k] ? strings.Next(code, b[k]) : c;
+    };
+    // Which of two strings continues over more of the pixels from position k (at most
+    // kLookahead): > 0 the first, < 0 the second, 0 neither. Both are followed side by side,
+    // so their lookups overlap and the walk ends where one of them stops.
+    constexpr size_t kLookahead = 48;
+    auto farther = [&](uint32_t first, uint32_t second, size_t k) {
+        for (const size_t end = std::min(n, k + kLookahead); k < end; ++k) {
+            const int c1 = continued(first, k), c2 = continued(second, k);
+            if (c1 < 0 || c2 < 0) return int(c1 >= 0) - int(c2 >= 0);
+            first = uint32_t(c1);
+            second = uint32_t(c2);
+        }
+        return 0;
     };
     auto start = [&](size_t k) -> uint8_t {
         if (a[k] == b[k] || !lookahead) return preferred[k];
-        const int ra = reach(a[k], k + 1), rb = reach(b[k], k + 1);
-        if (ra != rb) return ra > rb ? a[k] : b[k];
-        return preferred[k];
-    };
-    auto grow = [&](uint32_t prefix, uint8_t v) {
-        bits += codeSize;
-        const uint32_t slot = prefix << shift | v;
-        children[slot] = static_cast<uint16_t>(freeCode);
-        filled_.push_back(slot);
-        if (++freeCode > nextEvent) {
-            if (freeCode > 4095) {
-                bits += codeSize;
-                codeSize = initialSize;
-                clear();
-                freeCode = firstFree;
-            } else {
-                ++codeSize;
-            }
-            nextEvent = eventAt(codeSize);
-        }
+        const int r = farther(a[k], b[k], k + 1);
+        return r != 0 ? (r > 0 ? a[k] : b[k]) : preferred[k];
     };
     uint32_t prefix = out[0] = start(0);
-    if (&a == &b) {
-        // One value per pixel: the coder's parse, measured.
-        std::copy(a.begin(), a.end(), out.begin());
-        for (size_t k = 1; k < n; ++k) {
-            const uint8_t v = a[k];
-            const int c = next(prefix, v);
-            if (c >= 0) {
-                prefix = uint32_t(c);
-            } else {
-                grow(prefix, v);
-                prefix = v;
-            }
-        }
-    }
-    for (size_t k = &a == &b ? n : 1; k < n; ++k) {
+    for (size_t k = 1; k < n; ++k) {
         const uint8_t va = a[k], vb = b[k];
-        const int ca = next(prefix, va);
-        const int cb = vb != va ? next(prefix, vb) : -1;
+        const int ca = strings.Next(prefix, va);
+        const int cb = vb != va ? strings.Next(prefix, vb) : -1;
         if (ca >= 0 && cb >= 0) {
-            const int ra = lookahead ? reach(uint32_t(ca), k + 1) : 0;
-            const int rb = lookahead ? reach(uint32_t(cb), k + 1) : 0;
-            const bool takeA = ra != rb ? ra > rb : preferred[k] == va;
+            const int r = lookahead ? farther(uint32_t(ca), uint32_t(cb), k + 1) : 0;
+            const bool takeA = r != 0 ? r > 0 : preferred[k] == va;
             out[k] = takeA ? va : vb;
             prefix = uint32_t(takeA ? ca : cb);
         } else if (ca >= 0 || cb >= 0) {
@@ -311,17 +400,13 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& a, const std::vector<u
         } else {
             // The string ends here; its extension by the chosen value becomes the next code.
             const uint8_t v = start(k);
-            grow(prefix, v);
+            table.Grow(prefix, v);
+            if (table.LeastSize() >= bound) return bound;
             out[k] = v;
             prefix = v;
         }
     }
-    // The last string, then the end code, one bit wider when the next free code no longer fits.
-    bits += codeSize;
-    if (codeSize < 12 && freeCode > (1u << codeSize) - 1) ++codeSize;
-    bits += codeSize;
-    const size_t bytes = size_t((bits + 7) / 8);
-    return 1 + bytes + (bytes + 254) / 255 + 1;
+    return std::min(table.Finish(), bound);
 }
 
 void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {

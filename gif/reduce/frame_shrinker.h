@@ -1,9 +1,12 @@
 #pragma once
 // Chooses, for every pixel that may show either the picture beneath or its own colour, the
 // value that makes the frame's compressed data smallest. The displayed animation stays the same.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace tabulon {
@@ -17,19 +20,87 @@ void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDo
 // Each answers one choice per pixel in out (sized like a).
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
                          std::vector<uint8_t>& out);
+// Both preferences at once: preferA as with preferB false, preferB as with it true.
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB);
 // Follows the LZW coder's string table: a pixel takes the value that continues the current
 // string; where both or neither do, the longer match ahead (with lookahead) or else the value
 // in preferred decides. Answers the size of the image data (minimum code size, sub-blocks,
-// terminator) the LZW coder writes for the values chosen.
+// terminator) the LZW coder writes for the values chosen. Once that size is sure to reach
+// bound, it stops and answers bound (out is then incomplete).
 class TStringChooser {
 public:
+    static constexpr size_t kNoBound = std::numeric_limits<size_t>::max();
+
     size_t Choose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& preferred,
-                int minCodeSize, bool lookahead, std::vector<uint8_t>& out);
+                  int minCodeSize, bool lookahead, std::vector<uint8_t>& out, size_t bound = kNoBound);
+    // The image data size of one value per pixel, as Choose answers it.
+    size_t Measure(const std::vector<uint8_t>& pixels, int minCodeSize, size_t bound = kNoBound);
+    // The sizes of two sequences of one length, parsed side by side so their table lookups overlap.
+    std::pair<size_t, size_t> Measure(const std::vector<uint8_t>& p, const std::vector<uint8_t>& q, int minCodeSize);
 
 private:
-    std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none
-    std::vector<uint32_t> filled_;    // the slots of children_ set since the table was last emptied
-    int symbolBits_ = 0;
+    // The coder's string table and the bits of the codes written so far.
+    class TCodeTable {
+    public:
+        // Empties the table; the first code written is a clear code.
+        void Start(int minCodeSize);
+        // Reads the table as it grows, from locals a compiler keeps in registers.
+        struct TLookup {
+            const uint16_t* children;
+            uint32_t shift;
+            // The code of string code continued by v, or -1.
+            int Next(uint32_t code, uint8_t v) const {
+                const uint16_t e = children[code << shift | v];
+                return e != 0 ? int(e) : -1;
+            }
+        };
+        TLookup Lookup() const { return {children_.data(), shift_}; }
+        // Writes prefix's code; prefix continued by v becomes the next code.
+        void Grow(uint32_t prefix, uint8_t v) { Add(prefix << shift_ | v, 1); }
+        // The coder's parse, one pixel: the code of prefix continued by v, or else v after
+        // Grow(prefix, v). No branch depends on which, as that is data.
+        uint32_t Step(uint32_t prefix, uint8_t v) {
+            const uint32_t slot = prefix << shift_ | v;
+            const uint32_t code = children_[slot];
+            const uint32_t ends = code == 0, all = 0u - ends;
+            // Selections by mask: compilers turn the conditional form into a branch.
+            Add((slot & all) | (spare_ & ~all), ends);
+            return (v & all) | code;
+        }
+        // No smaller than the size Finish will answer.
+        size_t LeastSize() const { return DataSize(bits_ + 2 * initialSize_); }
+        // The size with the last string's code and the end code written.
+        size_t Finish() const;
+
+    private:
+        static size_t DataSize(uint64_t bits);
+        // Sets slot to the next free code when count is 1; the slot is the spare one when 0.
+        void Add(uint32_t slot, uint32_t count) {
+            bits_ += count * codeSize_;
+            children_[slot] = static_cast<uint16_t>(freeCode_);
+            filled_[filledCount_] = slot;
+            filledCount_ += count;
+            freeCode_ += count;
+            if (freeCode_ > nextEvent_) WidthEvent();
+        }
+        // A wider code, or a clear code and an empty table at code 4095.
+        void WidthEvent();
+        void Clear();
+
+        std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none; then a spare
+        std::vector<uint32_t> filled_;    // the slots of children_ set since the table was last emptied
+        size_t filledCount_ = 0;
+        uint32_t shift_ = 0, spare_ = 0, firstFree_ = 0, freeCode_ = 0;
+        uint32_t initialSize_ = 0, codeSize_ = 0, nextEvent_ = 0;
+        uint64_t bits_ = 0;
+    };
+
+    template <size_t N>
+    std::array<size_t, N> MeasureEach(const std::array<const uint8_t*, N>& sequences, size_t n, int minCodeSize,
+                                      size_t bound);
+
+    std::array<TCodeTable, 2> tables_;
 };
 
 }  // namespace tabulon

@@ -286,9 +286,14 @@ TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
         ASSERT_EQ(runs.size(), a.size());
         for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(runs[i] == a[i] || runs[i] == b[i]) << i;
         for (const bool lookahead : {false, true}) {
-            strings.Choose(a, b, runs, 2, lookahead, out);
+            const size_t size = strings.Choose(a, b, runs, 2, lookahead, out);
             ASSERT_EQ(out.size(), a.size());
             for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(out[i] == a[i] || out[i] == b[i]) << i;
+            // A bound above the size gives the same choices; a lower one is answered.
+            std::vector<uint8_t> bounded;
+            EXPECT_EQ(strings.Choose(a, b, runs, 2, lookahead, bounded, size + 1), size);
+            EXPECT_EQ(bounded, out);
+            EXPECT_EQ(strings.Choose(a, b, runs, 2, lookahead, bounded, size / 2), size / 2);
         }
     }
 }
@@ -308,10 +313,20 @@ TEST(FrameShrinker, FewestChanges) {
         {{}, {}, false, {}},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> out;
+        std::vector<uint8_t> out, preferA, preferB;
         ChooseFewestChanges(c.a, c.b, c.preferB, out);
         EXPECT_EQ(out, c.expected);
+        ChooseFewestChanges(c.a, c.b, preferA, preferB);
+        EXPECT_EQ(c.preferB ? preferB : preferA, c.expected);
     }
+    // Both preferences at once answer what each does alone.
+    const std::vector<uint8_t> a = gif_test::RandomPixels(3000, 3, 4), b = gif_test::RandomPixels(3000, 3, 5);
+    std::vector<uint8_t> alone[2], both[2];
+    for (const bool preferB : {false, true}) ChooseFewestChanges(a, b, preferB, alone[preferB]);
+    ChooseFewestChanges(a, b, both[0], both[1]);
+    EXPECT_EQ(both[0], alone[0]);
+    EXPECT_EQ(both[1], alone[1]);
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 }  // namespace
@@ -331,11 +346,22 @@ TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
             platform::TMemoryStream s;
             CreateEncoder(gcLZW)->Encode(s, c.bits, int(c.n), 1, false, p.data(), 1 << c.bits);
             const std::vector<uint8_t> same = p;  // one option per pixel, through the choosing path
+            const int minCodeSize = std::max(c.bits, 2);
+            const size_t size = size_t(s.Size());
             for (const bool measureOnly : {true, false}) {
-                EXPECT_EQ(strings.Choose(p, measureOnly ? p : same, p, std::max(c.bits, 2), false, out), size_t(s.Size()))
+                EXPECT_EQ(strings.Choose(p, measureOnly ? p : same, p, minCodeSize, false, out), size)
                     << c.n << " pixels of " << c.colors << " colours, seed " << seed;
                 EXPECT_EQ(out, p);
             }
+            // Side by side with another sequence, each keeps its own size.
+            std::vector<uint8_t> reversed(p.rbegin(), p.rend());
+            const size_t reversedSize = strings.Measure(reversed, minCodeSize);
+            EXPECT_EQ(strings.Measure(p, reversed, minCodeSize), std::make_pair(size, reversedSize));
+            EXPECT_EQ(strings.Measure(reversed, p, minCodeSize), std::make_pair(reversedSize, size));
+            // A bound above the size changes nothing; one at or below it is answered.
+            EXPECT_EQ(strings.Measure(p, minCodeSize, size + 1), size);
+            EXPECT_EQ(strings.Measure(p, minCodeSize, size), size);
+            EXPECT_EQ(strings.Measure(p, minCodeSize, size / 2 + 1), size / 2 + 1);
         }
     }
 }
