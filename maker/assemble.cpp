@@ -11,7 +11,6 @@
 #include "maker/optimize_switches.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
-#include "platform/streams.h"
 
 namespace tabulon {
 
@@ -101,9 +100,7 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     }
     try {
         RunOptimizers(image, switches, err);
-        platform::TMemoryStream out;
-        image.SaveToStream(out);
-        platform::WriteFileAtomically(files[0], out.Memory(), out.Size());
+        image.SaveToFile(files[0]);
     } catch (const std::exception& e) {
         err << "tabulon: " << files[0] << ": " << e.what() << '\n';
         return 1;

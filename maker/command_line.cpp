@@ -167,9 +167,7 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     }
     try {
         RunOptimizers(image, switches, err);
-        platform::TMemoryStream out;
-        image.SaveToStream(out);
-        platform::WriteFileAtomically(files[0], out.Memory(), out.Size());
+        image.SaveToFile(files[0]);
     } catch (const platform::Exception& e) {
         err << "tabulon: " << e.Message() << '\n';
         return 1;

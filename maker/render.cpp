@@ -9,7 +9,6 @@
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
-#include "platform/streams.h"
 #include "platform/sysutils.h"
 
 namespace tabulon {
@@ -132,11 +131,7 @@ bool TForm1::RenderAnimation() {
     return true;
 }
 
-void TForm1::SaveRenderedGIF(const std::string& fileName) {
-    TMemoryStream stream;
-    RenderedGIF->SaveToStream(stream);
-    WriteFileAtomically(fileName, stream.Memory(), stream.Size());
-}
+void TForm1::SaveRenderedGIF(const std::string& fileName) { RenderedGIF->SaveToFile(fileName); }
 
 void TForm1::tbRenderClick() {
     // The render lets messages run between frames: a second render would clear the image the

@@ -349,14 +349,7 @@ Bytes ModelLzw(int bits, int w, int h, bool interlaced, const Bytes& pixels) {
     }
     output(prefix);
     output(clear + 1);
-    Bytes out = {uint8_t(m)};
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - at);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
-    }
-    out.push_back(0);
-    return out;
+    return gif_test::ImageData(uint8_t(m), data);
 }
 
 }  // namespace

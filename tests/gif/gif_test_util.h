@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the GIF codec tests: building images in code, decoding with giflib as an oracle,
 // and a small standard LZW code reader that records the code widths it sees.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -20,6 +21,19 @@ inline Bytes Save(tabulon::TGIFImage& image) {
     platform::TMemoryStream s;
     image.SaveToStream(s);
     return s.Bytes();
+}
+
+// Image data as a frame stores it: the minimum code size, the coded bytes in sub-blocks of
+// at most 255, and the terminator.
+inline Bytes ImageData(uint8_t minCodeSize, const Bytes& data) {
+    Bytes out = {minCodeSize};
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    out.push_back(0);
+    return out;
 }
 
 inline tabulon::TGIFSubImage* AddFrame(tabulon::TGIFImage& image, int left, int top, int width, int height) {

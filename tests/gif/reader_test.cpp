@@ -294,14 +294,7 @@ Bytes LiteralsAtCodeSize1(const Bytes& pixels) {
     }
     put(3);  // end
     if (count > 0) data.push_back(uint8_t(acc));
-    Bytes out = {1};
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - at);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
-    }
-    out.push_back(0);
-    return out;
+    return gif_test::ImageData(1, data);
 }
 
 TEST(GifReader, MinimumCodeSize1DecodesAsGiflib) {
