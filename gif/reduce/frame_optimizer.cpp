@@ -114,6 +114,9 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
     int left, top, right, bottom;
     if (!Intersect(*this, *previous, left, top, right, bottom)) return;
     int t = TransparentIndexOf(*this);
+    // An index beyond the table (legal, and some encoders write one) cannot be written into
+    // pixels: unless the frame's pixels use it, the frame is merged as if it had none.
+    if (t >= EffectiveColorMap().Count() && !PixelsContain(*this, t)) t = -1;
     const bool hadIndex = t >= 0;
     if (!hadIndex && !HasRoomForColor()) return;
     TGIFColorMap& mine = EffectiveColorMap();
@@ -207,6 +210,11 @@ void TGIFSubImage::TrimTransparentBorders() {
     }
     const int nw = right - left + 1, nh = bottom - top + 1;
     if (nw == w && nh == h) return;
+    // A frame reaching beyond the logical screen stays as it is: the screen would grow to
+    // take the frame's new place, and viewers would show a larger picture.
+    if (Image != nullptr &&
+        (Left() + w > Image->Header->LogicalWidth || Top() + h > Image->Header->LogicalHeight))
+        return;
     std::vector<uint8_t> cropped(size_t(nw) * nh);
     for (int y = 0; y < nh; ++y)
         std::memcpy(cropped.data() + size_t(y) * nw, Pixels.data() + size_t(y + top) * w + left, size_t(nw));

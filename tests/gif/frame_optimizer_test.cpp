@@ -7,6 +7,7 @@
 #include "gif/gif_exception.h"
 #include "gif/reduce/frame_optimizer.h"
 #include "gif/reduce/frame_shrinker.h"
+#include "gif/reduce/optimizer_support.h"
 #include "gif_test_util.h"
 #include "optimizer_fixture.h"
 
@@ -106,6 +107,53 @@ TEST(FrameOptimizer, MergeSkipsFramesRestoringThePrevious) {
     EXPECT_EQ(t, 4);  // black appended to the global table
     EXPECT_EQ(im[2].Pixels, (std::vector<uint8_t>{uint8_t(t), 2, 2, uint8_t(t)}));
     EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{2, 2, 2, 2}));
+}
+
+// A transparent index beyond the table, which no pixel uses (as read from another encoder's
+// file), gives way to one that can be written: the merged image saves and shows the same.
+TEST(FrameOptimizer, MergeReplacesATransparentIndexBeyondTheTable) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+    TGIFSubImage* f1 = Frame(im.image, 0, 0, 2, {1, 2, 1, 3}, 10);
+    EnsureGraphicControl(*f1).SetTransparent(true);
+    gif_test::Bytes before = gif_test::Save(im.image);
+    // The second graphic control's index: 4, one past the table.
+    size_t at = 0;
+    for (int seen = 0; seen < 2; ++at)
+        if (before[at] == 0x21 && before[at + 1] == 0xF9) ++seen;
+    before[at - 1 + 6] = 4;
+    TGIFImage image;
+    platform::TBytesStream in(before.data(), int64_t(before.size()));
+    image.LoadFromStream(in);
+    ASSERT_EQ(TransparentIndexOf(*(*image.Frames)[1]), 4);
+    image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    const TGIFSubImage& merged = *(*image.Frames)[1];
+    const int t = TransparentIndexOf(merged);
+    EXPECT_LT(t, image.Header->ColorMap.Count());
+    EXPECT_EQ(merged.Pixels, (std::vector<uint8_t>{uint8_t(t), 2, uint8_t(t), 3}));
+    const gif_test::Bytes after = gif_test::Save(image);
+    EXPECT_EQ(gif_test::DecodeWithGiflib(after).Coalesced(), gif_test::DecodeWithGiflib(before).Coalesced());
+}
+
+// Cropping a frame that reaches beyond the logical screen would grow the screen: it is left whole.
+TEST(FrameOptimizer, CropLeavesFramesBeyondTheScreenWhole) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+    im.image.Header->LogicalWidth = 2;
+    im.image.Header->LogicalHeight = 2;
+    TGIFSubImage* beyond = Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
+    beyond->SetFrameRect(1, 1, 3, 2);
+    beyond->Pixels = {0, 2, 2, 0, 2, 2};
+    TGIFGraphicControlExtension& gce = EnsureGraphicControl(*beyond);
+    gce.SetTransparent(true);
+    gce.SetTransparentColorIndex(0);
+    im.image.Header->LogicalWidth = 2;
+    im.image.Header->LogicalHeight = 2;
+    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    EXPECT_EQ(im.image.Header->LogicalWidth, 2);
+    EXPECT_EQ(im.image.Header->LogicalHeight, 2);
+    EXPECT_EQ(beyond->Left(), 1);
+    EXPECT_EQ(beyond->Width(), 3);
 }
 
 TEST(FrameOptimizer, PickTransparentIndex) {
