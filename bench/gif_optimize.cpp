@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gif/reduce/frame_optimizer.h"
-#include "maker/optimize_switches.h"
+#include "maker/cli/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/streams.h"
 #include "tests/gif/sample_animations.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "gif/gif_image.h"
-#include "maker/heap_pages.h"
+#include "maker/cli/heap_pages.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -3,6 +3,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS lumsift tabulon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tabulon-window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tabulon)
 install(FILES assets/desktop/lumsift.desktop assets/desktop/tabulon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/desktop/lumsift.svg assets/desktop/tabulon.svg

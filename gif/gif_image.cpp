@@ -25,6 +25,17 @@ TGIFDefaults& GIFDefaults() {
     return defaults;
 }
 
+namespace {
+bool& PaletteDisplay() {
+    static bool paletteDisplay = platform::Screen().BitsPerPixel < 9;
+    return paletteDisplay;
+}
+}  // namespace
+
+bool GIFPaletteDisplay() { return PaletteDisplay(); }
+
+void CheckGIFPaletteDisplay() { PaletteDisplay() = platform::Screen().BitsPerPixel < 9; }
+
 TGIFImage::TGIFImage()
     : Header(std::make_unique<TGIFHeader>(this)),
       Frames(std::make_unique<TGIFImageList>(this)),
@@ -77,13 +88,6 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     FreeBitmap();
     NotifyChanged();
     return index;
-}
-
-int TGIFImage::Add(platform::TGraphic& source) {
-    StopDraw();
-    auto frame = std::make_unique<TGIFSubImage>(this);
-    frame->Assign(source);
-    return AddFrame(std::move(frame));
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame) {
@@ -158,61 +162,6 @@ void TGIFImage::SetPalette(const HPALETTE& palette) {
         PaletteModified = true;
         NotifyChanged();
     }
-}
-
-// ---- copying ----
-
-void TGIFImage::Assign(const platform::TGraphic* source) {
-    if (source == this) return;
-    if (source == nullptr) {
-        Clear();
-        return;
-    }
-    if (const auto* other = dynamic_cast<const TGIFImage*>(source)) {
-        Clear();
-        OnProgress = other->OnProgress;
-        OnGIFWarning = other->OnGIFWarning;
-        bool done = false;
-        struct Finish {
-            TGIFImage& image;
-            bool& done;
-            ~Finish() {
-                image.NotifyProgress(&image, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
-                image.OnProgress = nullptr;
-                image.OnGIFWarning = nullptr;
-            }
-        } finish{*this, done};
-        NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Copying);
-        Header->ColorMap.Assign(other->Header->ColorMap);
-        Header->LogicalWidth = other->Header->LogicalWidth;
-        Header->LogicalHeight = other->Header->LogicalHeight;
-        Header->ScreenFlags = other->Header->ScreenFlags;
-        Header->BackgroundIndex = other->Header->BackgroundIndex;
-        Header->AspectRatio = other->Header->AspectRatio;
-        PainterPriority = other->PainterPriority;
-        BackdropColor = other->BackdropColor;
-        PaintOptions = other->PaintOptions;
-        ReductionMethod = other->ReductionMethod;
-        DitherKind = other->DitherKind;
-        const int total = other->Frames->Count();
-        for (int i = 0; i < total; ++i) {
-            auto frame = std::make_unique<TGIFSubImage>(this);
-            frame->Assign(static_cast<const TGIFSubImage*>((*other->Frames)[i]));
-            Add(std::move(frame));
-            NotifyProgress(this, TProgressStage::psRunning, ProgressPercent(i + 1, total), gifmsg::Copying);
-        }
-        done = true;
-        return;
-    }
-    Clear();
-    auto frame = std::make_unique<TGIFSubImage>(this);
-    try {
-        frame->Assign(const_cast<platform::TGraphic&>(*source));
-    } catch (const platform::EConvertError&) {
-        throw platform::EConvertError(
-            platform::Format(platform::texts::AssignError, typeid(*source).name(), "TGIFImage"));
-    }
-    Add(std::move(frame));
 }
 
 platform::TBitmap* TGIFImage::Bitmap() {

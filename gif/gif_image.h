@@ -50,8 +50,9 @@ struct TGIFDefaults {
 };
 TGIFDefaults& GIFDefaults();
 
-// Whether the display is palette-based, as found when the unit was set up.
+// Whether the display is palette-based, as found when the unit was set up or at the last check.
 bool GIFPaletteDisplay();
+void CheckGIFPaletteDisplay();
 // Registers "GIF" ("GIF Image") with the picture loader and the "GIF Image" clipboard format;
 // the display check is made here. Unregister drops both and the reader's lookup tables.
 void RegisterGIFImage();

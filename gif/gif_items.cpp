@@ -248,4 +248,23 @@ void WriteTextBlocks(platform::TStream& stream, const std::vector<std::string>& 
     stream.WriteByte(0);
 }
 
+void TGIFSubImage::Assign(const TGIFSubImage* source) {
+    if (source == this) return;
+    Clear();
+    if (source == nullptr || source->Empty()) return;
+    Separator = source->Separator;
+    DescriptorFlags = source->DescriptorFlags;
+    SetFrameRect(source->Left(), source->Top(), source->Width(), source->Height());
+    Transparent = source->Transparent;
+    Pixels = source->Pixels;
+    ColorMap.Assign(source->ColorMap);
+    platform::TMemoryStream stream;
+    const_cast<TGIFSubImage*>(source)->Extensions.SaveToStream(stream);
+    stream.WriteByte(0x2C);  // ends the extension list
+    stream.SetPosition(0);
+    Extensions.LoadFromStream(stream, this);
+    Transparent = source->Transparent;
+    if (source->Bitmap) Bitmap = std::make_unique<platform::TBitmap>(*source->Bitmap);
+}
+
 }  // namespace tabulon

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "gif/extensions.h"
-#include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/thread_sync.h"
 
@@ -142,7 +141,7 @@ void TGIFPainter::Pause(int ms) {
     }
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     for (auto now = Clock::now(); now < end && !Stopped(); now = Clock::now()) {
-        if (platform::Application().Initialized()) platform::Application().ProcessMessages();
+        platform::ProcessEvents();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait_for(lock, std::min(left, std::chrono::milliseconds(100)), [this] { return stop_; });

@@ -7,15 +7,6 @@
 
 namespace tabulon {
 
-namespace {
-bool& PaletteDisplay() {
-    static bool paletteDisplay = platform::Screen().BitsPerPixel < 9;
-    return paletteDisplay;
-}
-}  // namespace
-
-bool GIFPaletteDisplay() { return PaletteDisplay(); }
-
 platform::TClipboardFormat CF_GIF() {
     static const platform::TClipboardFormat format = platform::RegisterClipboardFormat("GIF Image");
     return format;
@@ -25,7 +16,7 @@ void RegisterGIFImage() {
     platform::RegisterFileFormat("gif", "GIF Image", [] { return std::unique_ptr<platform::TGraphic>(new TGIFImage()); });
     platform::TPicture::RegisterClipboardFormat(CF_GIF(),
                                                 [] { return std::unique_ptr<platform::TGraphic>(new TGIFImage()); });
-    PaletteDisplay() = platform::Screen().BitsPerPixel < 9;
+    CheckGIFPaletteDisplay();
 }
 
 void UnregisterGIFImage() {

@@ -8,18 +8,14 @@
 #include "gif/gif_image.h"
 #include "gif/reduce/reduce.h"
 #include "gif/reduce/reduction_names.h"
-#include "maker/optimize_switches.h"
+#include "maker/cli/gif_commands.h"
+#include "maker/cli/optimize_switches.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"
 
 namespace tabulon {
 
 namespace {
-
-int UsageError(std::ostream& err, const std::string& message) {
-    err << "tabulon: " << message << " (see tabulon --help)\n";
-    return 2;
-}
 
 // A whole number in 0..65535, or -1.
 int ParseU16(const std::string& text) {

@@ -1,32 +1,22 @@
-// tabulon: the split-flap GIF maker.
+// tabulon: the split-flap GIF maker. The modes that need no toolkit run here, without loading
+// it; the window, the render and the picture assembly run in tabulon-window.
+#include <iostream>
 #include <string>
 #include <vector>
 
-#include "gif/gif_image.h"
-#include "maker/command_line.h"
-#include "maker/main_form.h"
-#include "platform/application.h"
+#include "maker/cli/gif_commands.h"
+#include "maker/cli/heap_pages.h"
+#include "maker/cli/window_program.h"
 
 int main(int argc, char** argv) {
-    // Command-line modes run headless and never create a window.
-    if (const auto status = tabulon::RunCommandLine(argc, argv)) return *status;
-
-    auto& app = platform::Application();
-    app.Initialize(argc, argv);
-    app.Title = "Tabulon";
-    app.HelpFile = "Tabulon.hlp";
-    // GIF files open (and preview, animated) through the picture loader.
-    tabulon::RegisterGIFImage();
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    int status = 0;
-    {
-        tabulon::TForm1 form;
-        app.MainForm = &form;
-        app.Guard([&] { form.FormCreate(arguments); });
-        form.show();
-        status = app.Run();
-        app.MainForm = nullptr;
+    if (argc >= 2) {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (tabulon::IsGIFCommand(args[0])) {
+            tabulon::PrepareHeapForFrames(size_t(256) << 20);
+            const int status = *tabulon::RunGIFCommand(args, std::cout, std::cerr);
+            std::cout.flush();
+            return status;
+        }
     }
-    app.Finalize();
-    return status;
+    return tabulon::RunWindowProgram(argv);
 }

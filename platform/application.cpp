@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/exceptions.h"
+#include "platform/thread_sync.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ void TApplication::Finalize() {
 
 bool TApplication::Initialized() const { return QApplication::instance() != nullptr; }
 
-void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() { ProcessEvents(); }
 
 int TApplication::Run() { return QApplication::exec(); }
 

@@ -85,4 +85,8 @@ void Synchronize(const std::function<void()>& f) {
     if (call.error) std::rethrow_exception(call.error);
 }
 
+void ProcessEvents() {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 }  // namespace platform

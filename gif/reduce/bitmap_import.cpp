@@ -97,25 +97,6 @@ void DrawOver(platform::TGraphic& graphic, TBitmap& bitmap, platform::TColor bac
 
 // ---- frames ----
 
-void TGIFSubImage::Assign(const TGIFSubImage* source) {
-    if (source == this) return;
-    Clear();
-    if (source == nullptr || source->Empty()) return;
-    Separator = source->Separator;
-    DescriptorFlags = source->DescriptorFlags;
-    SetFrameRect(source->Left(), source->Top(), source->Width(), source->Height());
-    Transparent = source->Transparent;
-    Pixels = source->Pixels;
-    ColorMap.Assign(source->ColorMap);
-    platform::TMemoryStream stream;
-    const_cast<TGIFSubImage*>(source)->Extensions.SaveToStream(stream);
-    stream.WriteByte(0x2C);  // ends the extension list
-    stream.SetPosition(0);
-    Extensions.LoadFromStream(stream, this);
-    Transparent = source->Transparent;
-    if (source->Bitmap) Bitmap = std::make_unique<TBitmap>(*source->Bitmap);
-}
-
 void TGIFSubImage::Assign(platform::TPicture& source) {
     if (source.Graphic() == nullptr) {
         Clear();
@@ -275,6 +256,68 @@ void TGIFSubImage::ImportMask(TBitmap& mask) {
     control->SetTransparent(true);
     control->SetTransparentColorIndex(index);
     Extensions.Add(std::move(control));
+}
+
+// ---- images ----
+
+int TGIFImage::Add(platform::TGraphic& source) {
+    StopDraw();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->Assign(source);
+    return AddFrame(std::move(frame));
+}
+
+void TGIFImage::Assign(const platform::TGraphic* source) {
+    if (source == this) return;
+    if (source == nullptr) {
+        Clear();
+        return;
+    }
+    if (const auto* other = dynamic_cast<const TGIFImage*>(source)) {
+        Clear();
+        OnProgress = other->OnProgress;
+        OnGIFWarning = other->OnGIFWarning;
+        bool done = false;
+        struct Finish {
+            TGIFImage& image;
+            bool& done;
+            ~Finish() {
+                image.NotifyProgress(&image, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
+                image.OnProgress = nullptr;
+                image.OnGIFWarning = nullptr;
+            }
+        } finish{*this, done};
+        NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Copying);
+        Header->ColorMap.Assign(other->Header->ColorMap);
+        Header->LogicalWidth = other->Header->LogicalWidth;
+        Header->LogicalHeight = other->Header->LogicalHeight;
+        Header->ScreenFlags = other->Header->ScreenFlags;
+        Header->BackgroundIndex = other->Header->BackgroundIndex;
+        Header->AspectRatio = other->Header->AspectRatio;
+        PainterPriority = other->PainterPriority;
+        BackdropColor = other->BackdropColor;
+        PaintOptions = other->PaintOptions;
+        ReductionMethod = other->ReductionMethod;
+        DitherKind = other->DitherKind;
+        const int total = other->Frames->Count();
+        for (int i = 0; i < total; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(static_cast<const TGIFSubImage*>((*other->Frames)[i]));
+            Add(std::move(frame));
+            NotifyProgress(this, TProgressStage::psRunning, ProgressPercent(i + 1, total), gifmsg::Copying);
+        }
+        done = true;
+        return;
+    }
+    Clear();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    try {
+        frame->Assign(const_cast<platform::TGraphic&>(*source));
+    } catch (const platform::EConvertError&) {
+        throw platform::EConvertError(
+            platform::Format(platform::texts::AssignError, typeid(*source).name(), "TGIFImage"));
+    }
+    Add(std::move(frame));
 }
 
 }  // namespace tabulon

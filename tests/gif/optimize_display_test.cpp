@@ -8,7 +8,7 @@
 #include "gif/reduce/frame_optimizer.h"
 #include "gif_display.h"
 #include "gif_test_util.h"
-#include "maker/optimize_switches.h"
+#include "maker/cli/optimize_switches.h"
 #include "sample_animations.h"
 
 using namespace tabulon;

@@ -1,4 +1,4 @@
-#include "maker/heap_pages.h"
+#include "maker/cli/heap_pages.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "maker/optimize_switches.h"
+#include "maker/cli/optimize_switches.h"
 
 #include <chrono>
 #include <ostream>
