@@ -34,7 +34,7 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     QString log;
     ASSERT_EQ(RunProgram(cmake, {"--install", build, "--prefix", prefix.path()}, &log), 0) << log.toStdString();
     const QDir root(prefix.path());
-    for (const char* file : {"bin/tabulon", "bin/lumsift", "share/applications/tabulon.desktop",
+    for (const char* file : {"bin/tabulon", "libexec/tabulon/tabulon-window", "bin/lumsift", "share/applications/tabulon.desktop",
                              "share/applications/lumsift.desktop", "share/icons/hicolor/scalable/apps/tabulon.svg",
                              "share/icons/hicolor/scalable/apps/lumsift.svg",
                              "share/icons/hicolor/scalable/mimetypes/application-x-tabulon-flip.svg",
@@ -46,6 +46,10 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     // The installed program runs.
     QString version;
     EXPECT_EQ(RunProgram(root.filePath("bin/tabulon"), {"--version"}, &version), 0) << version.toStdString();
+    // It finds tabulon-window for the modes that need the toolkit.
+    QString usage;
+    EXPECT_EQ(RunProgram(root.filePath("bin/tabulon"), {"--assemble"}, &usage), 2) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("--assemble needs OUT.gif")) << usage.toStdString();
 
     // Menu entries: tabulon opens flip files.
     const QString entry = Text(root.filePath("share/applications/tabulon.desktop"));
