@@ -1,11 +1,14 @@
 #include "gif/gif_painter.h"
 
-#include <QThread>
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 
 #include "gif/extensions.h"
 #include "platform/canvas.h"
+#include "platform/event_loop.h"
 #include "platform/thread_sync.h"
 
 namespace tabulon {
@@ -17,7 +20,7 @@ TGIFPainter::TGIFPainter(TGIFImage& image, platform::TCanvas& canvas, const plat
 
 TGIFPainter::~TGIFPainter() {
     Stop();
-    if (thread_) thread_->wait();
+    if (thread_.joinable()) thread_.join();
 }
 
 int TGIFPainter::FrameWait(int delay, bool threaded, int speedPercent, int overrunMs) {
@@ -46,8 +49,16 @@ TGIFPainter* TGIFPainter::Start(TGIFImage& image, uint16_t options, const platfo
         image.painterStore_.push_back(std::move(owner));
     }
     if (painter->Threaded()) {
-        painter->thread_.reset(QThread::create([painter] { painter->Execute(); }));
-        painter->thread_->start(static_cast<QThread::Priority>(std::min<int>(image.PainterPriority, 6)));
+        const bool idle = image.PainterPriority == 0;
+        painter->thread_ = std::thread([painter, idle] {
+            // Of the priority levels only the lowest, idle, means anything under the default
+            // time-sharing policy.
+            if (idle) {
+                const sched_param param{};
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+            }
+            painter->Execute();
+        });
     } else {
         painter->Execute();
     }
@@ -86,7 +97,7 @@ bool TGIFPainter::FirstFrameShown() {
 }
 
 void TGIFPainter::WaitAndRaise() {
-    if (thread_) thread_->wait();
+    if (thread_.joinable()) thread_.join();
     std::exception_ptr error;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -5,11 +5,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "gif/gif_image.h"
 #include "platform/graphics.h"
-
-class QThread;
 
 namespace tabulon {
 
@@ -67,7 +66,7 @@ private:
     std::condition_variable wake_;
     bool stop_ = false, woken_ = false, finished_ = false, firstShown_ = false;
     std::exception_ptr error_;
-    std::unique_ptr<QThread> thread_;
+    std::thread thread_;
     int previousDisposal_ = 0;
     platform::TRect previousArea_;
     std::unique_ptr<platform::TBitmap> saved_;  // the area under a frame restored to the previous picture

@@ -7,6 +7,14 @@
 #include "maker/cli/gif_commands.h"
 #include "maker/cli/heap_pages.h"
 #include "maker/cli/window_program.h"
+#include "platform/event_loop.h"
+
+// This program runs no event loop.
+namespace platform {
+std::optional<bool> OnEventLoopThread() { return std::nullopt; }
+bool PostToEventLoop(std::function<void()>) { return false; }
+void ProcessEvents() {}
+}  // namespace platform
 
 int main(int argc, char** argv) {
     if (argc >= 2) {

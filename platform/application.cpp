@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/exceptions.h"
-#include "platform/thread_sync.h"
+#include "platform/event_loop.h"
 
 namespace platform {
 

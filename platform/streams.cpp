@@ -1,10 +1,14 @@
 #include "platform/streams.h"
 
-#include <QSaveFile>
-#include <QString>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "platform/exceptions.h"
 
@@ -186,11 +190,52 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName) {
     return bytes;
 }
 
+namespace {
+
+// A new file beside path, named after it, created with the mode new files get (umask applied).
+int CreateTemporaryBeside(const std::string& path, std::string& name) {
+    std::random_device random;
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".";
+        for (int i = 0; i < 6; ++i) name += digits[random() % 36];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const uint8_t* data, int64_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<int64_t>(size, int64_t(1) << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& fileName, const void* data, int64_t size) {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly)) throw EFCreateError(Format(texts::FCreateError, fileName));
-    if (file.write(static_cast<const char*>(data), size) != size || !file.commit())
+    // A link is kept: the file it names is replaced.
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::u8path(fileName);
+    if (std::filesystem::is_symlink(target, ec)) target = std::filesystem::weakly_canonical(target, ec);
+    const std::string path = target.string();
+
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(path, temporary);
+    if (fd < 0) throw EFCreateError(Format(texts::FCreateError, fileName));
+    struct stat old {};
+    bool ok = (::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+              WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         throw EWriteError(texts::StreamWrite);
+    }
 }
 
 }  // namespace platform

@@ -1,13 +1,12 @@
 #include "platform/thread_sync.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include "platform/event_loop.h"
 
 namespace platform {
 
@@ -36,7 +35,7 @@ const std::thread::id& MainThreadId() {
 }  // namespace
 
 bool IsMainThread() {
-    if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    if (const auto onLoop = OnEventLoopThread()) return *onLoop;
     return std::this_thread::get_id() == MainThreadId();
 }
 
@@ -78,15 +77,10 @@ void Synchronize(const std::function<void()>& f) {
         std::lock_guard<std::mutex> lock(q.mutex);
         q.calls.push_back(&call);
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    PostToEventLoop([] { CheckSynchronize(); });
     std::unique_lock<std::mutex> lock(q.mutex);
     q.done.wait(lock, [&] { return call.done; });
     if (call.error) std::rethrow_exception(call.error);
-}
-
-void ProcessEvents() {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace platform

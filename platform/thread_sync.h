@@ -11,7 +11,5 @@ void Synchronize(const std::function<void()>& f);
 // On the main thread: runs every waiting call; answers whether one was run.
 bool CheckSynchronize();
 bool IsMainThread();
-// Handles the events waiting in the application's event loop, when there is one.
-void ProcessEvents();
 
 }  // namespace platform

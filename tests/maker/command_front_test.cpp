@@ -1,4 +1,4 @@
-// tabulon's command-line front: the GIF modes run without the window toolkit, every other
+// tabulon's command-line front: the GIF modes run without the toolkit, every other
 // mode goes to tabulon-window, and a missing tabulon-window is reported.
 #include <gtest/gtest.h>
 
@@ -27,14 +27,13 @@ ProgramRun RunProgram(const QString& program, const QStringList& args) {
             p.readAllStandardError().toStdString()};
 }
 
-TEST(CommandFront, NeedsNoWindowToolkit) {
+TEST(CommandFront, LoadsNoToolkit) {
     const QString readelf = QStandardPaths::findExecutable("readelf");
     if (readelf.isEmpty()) GTEST_SKIP() << "no readelf";
     const ProgramRun r = RunProgram(readelf, {"-d", TABULON_BINARY});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_NE(r.out.find("(NEEDED)"), std::string::npos) << r.out;
-    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6Svg", "libQt6DBus"})
-        EXPECT_EQ(r.out.find(library), std::string::npos) << library << " is loaded:\n" << r.out;
+    EXPECT_EQ(r.out.find("libQt6"), std::string::npos) << r.out;
 }
 
 TEST(CommandFront, HandsOtherModesToTheWindowProgram) {
