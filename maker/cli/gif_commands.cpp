@@ -20,7 +20,7 @@ namespace tabulon {
 
 namespace {
 
-const char* const kUsageText =
+const char* const kUsage =
     "Usage: tabulon [FILE.flp]\n"
     "       tabulon --info FILE.gif\n"
     "       tabulon --optimize OUT.gif IN.gif [--palette] [--merge] [--crop] [--clean-up] [--sort]\n"
@@ -123,10 +123,6 @@ bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::
 
 }  // namespace
 
-const char* UsageText() { return kUsageText; }
-
-const char* VersionText() { return TABULON_VERSION; }
-
 int UsageError(std::ostream& err, const std::string& message) {
     err << "tabulon: " << message << " (see tabulon --help)\n";
     return 2;
@@ -183,11 +179,11 @@ std::optional<int> RunGIFCommand(const std::vector<std::string>& args, std::ostr
     const std::string& mode = args.at(0);
     if (!IsGIFCommand(mode)) return std::nullopt;
     if (mode == "--help" || mode == "-h") {
-        out << UsageText();
+        out << kUsage;
         return 0;
     }
     if (mode == "--version") {
-        out << "tabulon " << VersionText() << '\n';
+        out << "tabulon " << TABULON_VERSION << '\n';
         return 0;
     }
     if (mode == "--info") return Info(args, out, err);

@@ -7,9 +7,6 @@
 
 namespace tabulon {
 
-const char* UsageText();
-const char* VersionText();
-
 // Writes "tabulon: MESSAGE (see tabulon --help)" to err and answers the usage status, 2.
 int UsageError(std::ostream& err, const std::string& message);
 
