@@ -111,7 +111,10 @@ bool TForm1::RenderAnimation() {
             FlipLabel2->SetCurrentFrame(v);
             ProcessPending(*FlipLabel2);
             CaptureFrame(*FlipLabel2, *capture);
-            AddBitmap(*RenderedGIF, *capture, false);
+            const int index = AddBitmap(*RenderedGIF, *capture, false);
+            // The saved GIF needs only the pixels: the frame's cached picture goes at once, so
+            // the next frame reuses its memory.
+            (*RenderedGIF->Frames)[index]->FreeBitmap();
             ++counter;
             ProgressBar->setValue(counter);
             if (OnRenderProgress) OnRenderProgress(counter, ProgressBar->maximum());

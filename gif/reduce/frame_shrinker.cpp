@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 #include "gif/gif_encoder.h"
@@ -42,7 +45,7 @@ public:
 private:
     static constexpr uint32_t kSlots = 1024;
     static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 22; }
-    uint32_t slots_[kSlots];
+    uint32_t slots_[kSlots] = {};
 };
 
 class TShrinker {
@@ -52,12 +55,21 @@ public:
           screen_(size_t(width_) * height_, kNone) {}
 
     void Frame(TGIFSubImage& f) {
-        if (f.Empty()) return;
-        const int t = TransparentIndexOf(f);
-        // Frames reaching beyond the screen and interlaced frames are drawn but keep their pixels.
+        if (Chooses(f)) Choose(f, TransparentIndexOf(f));
+        Pass(f);
+    }
+
+    // Draws the frame without choosing. Choices never change what a frame shows, so the
+    // screen after it is the same as after Frame.
+    void Pass(const TGIFSubImage& f) {
+        if (!f.Empty()) Draw(f, TransparentIndexOf(f));
+    }
+
+    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen
+    // and interlaced frames are drawn but keep their pixels.
+    bool Chooses(const TGIFSubImage& f) const {
         const bool inside = f.Left() + f.Width() <= width_ && f.Top() + f.Height() <= height_;
-        if (t >= 0 && inside && !f.Interlaced()) Choose(f, t);
-        Draw(f, t);
+        return !f.Empty() && TransparentIndexOf(f) >= 0 && inside && !f.Interlaced();
     }
 
 private:
@@ -409,13 +421,82 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::ve
     return std::min(table.Finish(), bound);
 }
 
+namespace {
+
+// Below this many pixels to choose in all, a second thread costs more than it saves.
+constexpr int64_t kPixelsWorthAThread = int64_t(1) << 16;
+
+// Splits the frames into runs of about equal pixels to choose, one run per thread: answers
+// the first frame of each run after the first.
+std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames) {
+    const int count = frames.Count();
+    std::vector<int64_t> work(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const TGIFSubImage& f = *frames[i];
+        work[size_t(i) + 1] = work[size_t(i)] + (shrinker.Chooses(f) ? int64_t(f.Width()) * f.Height() : 0);
+    }
+    const int64_t total = work.back();
+    const int threads = int(std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(),
+                                                                  total / kPixelsWorthAThread),
+                                                1, 4));
+    std::vector<int> starts;
+    for (int t = 1; t < threads; ++t) {
+        const int64_t share = total * t / threads;
+        const int start = int(std::upper_bound(work.begin(), work.end(), share) - work.begin()) - 1;
+        if (start > (starts.empty() ? 0 : starts.back()) && start < count) starts.push_back(start);
+    }
+    return starts;
+}
+
+}  // namespace
+
 void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {
-    TShrinker shrinker(image);
     auto& frames = *image.Frames;
-    for (int i = 0; i < frames.Count(); ++i) {
-        shrinker.Frame(*frames[i]);
+    const int count = frames.Count();
+    TShrinker first(image);
+    const std::vector<int> starts = SplitFrames(first, frames);
+    // Each further run starts from the screen the frames before it leave, drawn here before
+    // any thread changes pixels.
+    std::vector<std::unique_ptr<TShrinker>> later;
+    {
+        TShrinker passing(image);
+        int drawn = 0;
+        for (const int start : starts) {
+            for (; drawn < start; ++drawn) passing.Pass(*frames[drawn]);
+            later.push_back(std::make_unique<TShrinker>(passing));
+        }
+    }
+    std::vector<std::exception_ptr> failures(starts.size());
+    std::vector<std::thread> workers;
+    struct TJoin {
+        std::vector<std::thread>& threads;
+        ~TJoin() {
+            for (std::thread& t : threads) t.join();
+        }
+    } join{workers};
+    for (size_t r = 0; r < starts.size(); ++r) {
+        const int end = r + 1 < starts.size() ? starts[r + 1] : count;
+        workers.emplace_back([&, r, end] {
+            try {
+                for (int i = starts[r]; i < end; ++i) later[r]->Frame(*frames[i]);
+            } catch (...) {
+                failures[r] = std::current_exception();
+            }
+        });
+    }
+    // This thread takes the first run and reports progress; the other runs' frames are
+    // reported once they are all done.
+    const int firstEnd = starts.empty() ? count : starts.front();
+    for (int i = 0; i < firstEnd; ++i) {
+        first.Frame(*frames[i]);
         if (frameDone) frameDone();
     }
+    for (std::thread& t : workers) t.join();
+    workers.clear();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (frameDone)
+        for (int i = firstEnd; i < count; ++i) frameDone();
 }
 
 }  // namespace tabulon
