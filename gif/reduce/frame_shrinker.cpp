@@ -278,9 +278,9 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
     if (children_.size() <= slots) {
         children_.assign(slots + 1, 0);
         spare_ = uint32_t(slots);
-        filled_.assign(4096, 0);
+        filled_.assign(4097, 0);
     }
-    firstFree_ = freeCode_ = (1u << shift_) + 2;
+    counted_ = firstFree_ = freeCode_ = (1u << shift_) + 2;
     initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
     bits_ = codeSize_;
@@ -289,6 +289,7 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
 // The code widths as the coder grows them: wider codes once the next free code passes the
 // current width, a clear instead of code 4095.
 void TStringChooser::TCodeTable::WidthEvent() {
+    bits_ = Bits();
     if (freeCode_ > 4095) {
         bits_ += codeSize_;
         codeSize_ = initialSize_;
@@ -297,19 +298,19 @@ void TStringChooser::TCodeTable::WidthEvent() {
     } else {
         ++codeSize_;
     }
+    counted_ = freeCode_;
     nextEvent_ = codeSize_ >= 12 ? 4095u : 1u << codeSize_;
 }
 
-// Empties the table by its filled slots: far fewer than all.
+// Empties the table by the slots of its codes: far fewer than all.
 void TStringChooser::TCodeTable::Clear() {
-    for (size_t i = 0; i < filledCount_; ++i) children_[filled_[i]] = 0;
-    filledCount_ = 0;
+    for (uint32_t code = firstFree_; code < freeCode_; ++code) children_[filled_[code]] = 0;
 }
 
 // The last string, then the end code, one bit wider when the next free code no longer fits.
 size_t TStringChooser::TCodeTable::Finish() const {
     const uint32_t endSize = codeSize_ < 12 && freeCode_ > (1u << codeSize_) - 1 ? codeSize_ + 1 : codeSize_;
-    return DataSize(bits_ + codeSize_ + endSize);
+    return DataSize(Bits() + codeSize_ + endSize);
 }
 
 // Minimum code size, the codes in sub-blocks, terminator.
@@ -323,6 +324,8 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
                                                   int minCodeSize, size_t bound) {
     std::array<size_t, N> sizes{};
     if (n == 0) return sizes;
+    // A local copy: stores into the tables could alias the caller's array.
+    const std::array<const uint8_t*, N> pixels = sequences;
     std::array<uint32_t, N> prefix;
     for (size_t j = 0; j < N; ++j) {
         tables_[j].Start(minCodeSize);
@@ -331,8 +334,11 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
     // The bound is checked between blocks of pixels.
     constexpr size_t kBlock = 4096;
     for (size_t k = 1; k < n;) {
+        std::array<TCodeTable::TCursor, N> cursors;
+        for (size_t j = 0; j < N; ++j) cursors[j] = tables_[j].Load();
         for (const size_t end = std::min(n, k + kBlock); k < end; ++k)
-            for (size_t j = 0; j < N; ++j) prefix[j] = tables_[j].Step(prefix[j], sequences[j][k]);
+            for (size_t j = 0; j < N; ++j) prefix[j] = tables_[j].Step(cursors[j], prefix[j], pixels[j][k]);
+        for (size_t j = 0; j < N; ++j) tables_[j].Save(cursors[j]);
         bool allReached = true;
         for (size_t j = 0; j < N; ++j) allReached = allReached && tables_[j].LeastSize() >= bound;
         if (allReached) {
