@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace tabulon {
 
@@ -49,9 +50,15 @@ void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int c
 }
 
 void TNetscapeColorLookup::MapRow32(const uint8_t* bgrx, uint8_t* out, int count) {
-    const TShares& shares = Shares();
-    for (int i = 0; i < count; ++i, bgrx += 4)
-        out[i] = uint8_t(shares.Blue[bgrx[0]] + shares.Green[bgrx[1]] + shares.Red[bgrx[2]]);
+    // Level by arithmetic, which compilers turn into vector code: (v + 3) * 1286 >> 16 is
+    // (v + 3) / 51 for every byte value.
+    auto level = [](uint32_t v) { return (v + 3) * 1286 >> 16; };
+    for (int i = 0; i < count; ++i) {
+        uint32_t p;
+        std::memcpy(&p, bgrx + 4 * size_t(i), 4);
+        const uint32_t b = p & 0xFF, g = p >> 8 & 0xFF, r = p >> 16 & 0xFF;
+        out[i] = uint8_t(level(b) + 6 * level(g) + 36 * level(r));
+    }
 }
 
 TFastColorLookup::TFastColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {
