@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 namespace tabulon {
 
@@ -50,14 +49,12 @@ void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int c
 }
 
 void TNetscapeColorLookup::MapRow32(const uint8_t* bgrx, uint8_t* out, int count) {
-    // Level by arithmetic, which compilers turn into vector code: (v + 3) * 1286 >> 16 is
+    // Level by 16-bit arithmetic, which compilers turn into vector code: (v + 3) * 1286 >> 16 is
     // (v + 3) / 51 for every byte value.
-    auto level = [](uint32_t v) { return (v + 3) * 1286 >> 16; };
+    auto level = [](uint8_t v) { return uint16_t(uint32_t(uint16_t(v + 3)) * 1286u >> 16); };
     for (int i = 0; i < count; ++i) {
-        uint32_t p;
-        std::memcpy(&p, bgrx + 4 * size_t(i), 4);
-        const uint32_t b = p & 0xFF, g = p >> 8 & 0xFF, r = p >> 16 & 0xFF;
-        out[i] = uint8_t(level(b) + 6 * level(g) + 36 * level(r));
+        const uint8_t* p = bgrx + 4 * size_t(i);
+        out[i] = uint8_t(level(p[0]) + 6 * level(p[1]) + 36 * level(p[2]));
     }
 }
 
