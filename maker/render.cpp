@@ -129,7 +129,13 @@ bool TForm1::RenderAnimation() {
                 return false;
             }
             FlipLabel2->SetCurrentFrame(v);
-            ProcessPending(*FlipLabel2);
+            // SetCurrentFrame draws the frame from the text image. The line's first frame paints
+            // the new caption's; later frames of the line would paint the same again, except on
+            // a transparent label, whose text is drawn over the last.
+            if (v == 0 || FlipLabel2->Transparent())
+                ProcessPending(*FlipLabel2);
+            else
+                Application().ProcessMessages();
             int index;
             if (webFrames && CaptureWebFrame(*FlipLabel2, capture->Width(), capture->Height(), web, reduced)) {
                 index = AddBitmap(*RenderedGIF, reduced, false);
