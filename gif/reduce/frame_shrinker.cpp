@@ -250,11 +250,15 @@ void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     }
     for (size_t j = 0; j < N; ++j) {
         uint8_t* const out = outs[j]->data();
-        int s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
-        for (size_t k = n; k-- > 0;) {
-            out[k] = s == 0 ? a[k] : b[k];
-            if (k > 0) s = (from[k] >> (2 * j + s)) & 1;
+        const uint8_t* const pa = a.data();
+        const uint8_t* const pb = b.data();
+        uint32_t s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
+        // Selections by mask: which choice the chain takes is data, not a pattern.
+        for (size_t k = n - 1; k > 0; --k) {
+            out[k] = uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s)));
+            s = (from[k] >> (2 * j + s)) & 1;
         }
+        out[0] = uint8_t(pa[0] ^ ((pa[0] ^ pb[0]) & (0u - s)));
     }
 }
 
