@@ -1,6 +1,7 @@
 #include "gif/reduce/frame_shrinker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -64,6 +65,10 @@ public:
     void Pass(const TGIFSubImage& f) {
         if (!f.Empty()) Draw(f, TransparentIndexOf(f));
     }
+
+    // The screen as the frames drawn so far leave it; a run of frames starts from a copy.
+    const std::vector<uint32_t>& Screen() const { return screen_; }
+    void SetScreen(const std::vector<uint32_t>& screen) { screen_.assign(screen.begin(), screen.end()); }
 
     // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen
     // and interlaced frames are drawn but keep their pixels.
@@ -435,10 +440,12 @@ namespace {
 
 // Below this many pixels to choose in all, a second thread costs more than it saves.
 constexpr int64_t kPixelsWorthAThread = int64_t(1) << 16;
+// Runs per thread: threads that get less of the processor than the others take fewer.
+constexpr int kRunsPerThread = 4;
 
-// Splits the frames into runs of about equal pixels to choose, one run per thread: answers
-// the first frame of each run after the first.
-std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames) {
+// Splits the frames into runs of about equal pixels to choose: answers the first frame of each
+// run and, last, the frame count. One run when a second thread is not worth it.
+std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames, int& threads) {
     const int count = frames.Count();
     std::vector<int64_t> work(size_t(count) + 1, 0);
     for (int i = 0; i < count; ++i) {
@@ -446,15 +453,16 @@ std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames) {
         work[size_t(i) + 1] = work[size_t(i)] + (shrinker.Chooses(f) ? int64_t(f.Width()) * f.Height() : 0);
     }
     const int64_t total = work.back();
-    const int threads = int(std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(),
-                                                                  total / kPixelsWorthAThread),
-                                                1, 4));
-    std::vector<int> starts;
-    for (int t = 1; t < threads; ++t) {
-        const int64_t share = total * t / threads;
+    threads = int(std::clamp<int64_t>(
+        std::min<int64_t>(std::thread::hardware_concurrency(), total / kPixelsWorthAThread), 1, 4));
+    const int runs = threads > 1 ? threads * kRunsPerThread : 1;
+    std::vector<int> starts{0};
+    for (int r = 1; r < runs; ++r) {
+        const int64_t share = total * r / runs;
         const int start = int(std::upper_bound(work.begin(), work.end(), share) - work.begin()) - 1;
-        if (start > (starts.empty() ? 0 : starts.back()) && start < count) starts.push_back(start);
+        if (start > starts.back() && start < count) starts.push_back(start);
     }
+    starts.push_back(count);
     return starts;
 }
 
@@ -462,51 +470,61 @@ std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames) {
 
 void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {
     auto& frames = *image.Frames;
-    const int count = frames.Count();
     TShrinker first(image);
-    const std::vector<int> starts = SplitFrames(first, frames);
-    // Each further run starts from the screen the frames before it leave, drawn here before
-    // any thread changes pixels.
-    std::vector<std::unique_ptr<TShrinker>> later;
-    {
+    int threads = 1;
+    const std::vector<int> starts = SplitFrames(first, frames, threads);
+    const size_t runs = starts.size() - 1;
+    // The screen each run starts from, drawn here before any thread changes pixels.
+    std::vector<std::vector<uint32_t>> screens(runs);
+    if (runs > 1) {
         TShrinker passing(image);
-        int drawn = 0;
-        for (const int start : starts) {
-            for (; drawn < start; ++drawn) passing.Pass(*frames[drawn]);
-            later.push_back(std::make_unique<TShrinker>(passing));
+        for (size_t r = 1; r < runs; ++r) {
+            for (int i = starts[r - 1]; i < starts[r]; ++i) passing.Pass(*frames[i]);
+            screens[r] = passing.Screen();
         }
     }
-    std::vector<std::exception_ptr> failures(starts.size());
+    // Each thread takes the next run not taken. This one reports progress: its own frames as
+    // they are done, the other threads' frames at the end.
+    std::atomic<size_t> nextRun{0};
+    std::atomic<int> doneElsewhere{0};
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    auto work = [&](TShrinker& shrinker, size_t thread) {
+        try {
+            for (size_t r; (r = nextRun.fetch_add(1)) < runs;) {
+                if (r > 0) shrinker.SetScreen(screens[r]);
+                for (int i = starts[r]; i < starts[r + 1]; ++i) {
+                    shrinker.Frame(*frames[i]);
+                    if (thread == 0) {
+                        if (frameDone) frameDone();
+                    } else {
+                        doneElsewhere.fetch_add(1);
+                    }
+                }
+            }
+        } catch (...) {
+            failures[thread] = std::current_exception();
+            nextRun = runs;
+        }
+    };
     std::vector<std::thread> workers;
     struct TJoin {
         std::vector<std::thread>& threads;
         ~TJoin() {
-            for (std::thread& t : threads) t.join();
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
         }
     } join{workers};
-    for (size_t r = 0; r < starts.size(); ++r) {
-        const int end = r + 1 < starts.size() ? starts[r + 1] : count;
-        workers.emplace_back([&, r, end] {
-            try {
-                for (int i = starts[r]; i < end; ++i) later[r]->Frame(*frames[i]);
-            } catch (...) {
-                failures[r] = std::current_exception();
-            }
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            TShrinker shrinker(image);
+            work(shrinker, size_t(t));
         });
-    }
-    // This thread takes the first run and reports progress; the other runs' frames are
-    // reported once they are all done.
-    const int firstEnd = starts.empty() ? count : starts.front();
-    for (int i = 0; i < firstEnd; ++i) {
-        first.Frame(*frames[i]);
-        if (frameDone) frameDone();
-    }
+    work(first, 0);
     for (std::thread& t : workers) t.join();
-    workers.clear();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     if (frameDone)
-        for (int i = firstEnd; i < count; ++i) frameDone();
+        for (int i = doneElsewhere.load(); i > 0; --i) frameDone();
 }
 
 }  // namespace tabulon
