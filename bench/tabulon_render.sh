@@ -7,8 +7,8 @@
 #
 # Untimed preparation: the same 20 lines rendered with every optimisation off and
 # the frames taken out as PPM files with their delays. Then, in one hyperfine run
-# (runs taken in turn), the two commands are timed, the ratio of the medians is
-# printed, and so are both output sizes.
+# (runs taken in turn), the two commands are timed: each run's wall time, the mean
+# processor time, the ratio of the wall medians and both output sizes are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -61,8 +61,10 @@ python3 - "$WORK/hyperfine.json" "$WORK/ours.gif" "$WORK/pipeline.gif" <<'PY'
 import json, os, sys
 r = json.load(open(sys.argv[1]))["results"]
 a, b = r[0], r[1]
-print("tabulon --render: min %.3f s, median %.3f s" % (a["min"], a["median"]))
-print("ImageMagick + gifsicle -O3: min %.3f s, median %.3f s" % (b["min"], b["median"]))
+for name, x in (("tabulon --render", a), ("ImageMagick + gifsicle -O3", b)):
+    print("%s: min %.3f s, median %.3f s; cpu (mean) user %.3f s + system %.3f s" %
+          (name, x["min"], x["median"], x["user"], x["system"]))
+    print("    runs (wall, s): " + " ".join("%.3f" % t for t in x["times"]))
 print("time ratio (medians) = %.4f" % (a["median"] / b["median"]))
 sa, sb = os.path.getsize(sys.argv[2]), os.path.getsize(sys.argv[3])
 print("sizes: tabulon %d bytes, pipeline %d bytes, ratio %.3f" % (sa, sb, sa / sb))

@@ -1,11 +1,14 @@
 #include "gif/gif_items.h"
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "gif/extensions.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "platform/streams.h"
 
 namespace tabulon {
 
@@ -67,10 +70,51 @@ TGIFSubImage* TGIFImageList::operator[](int i) const {
     return static_cast<TGIFSubImage*>(Items[static_cast<size_t>(i)].get());
 }
 
+namespace {
+
+// Below this many pixels to code in all, a second thread costs more than it saves.
+constexpr int64_t kPixelsWorthAThread = int64_t(1) << 16;
+
+}  // namespace
+
 void TGIFImageList::SaveToStream(platform::TStream& stream) {
     const int total = Count();
+    // The image data of the frames from split on (about half the pixels) is coded on a second
+    // thread while this one writes the frames before; all are written in order here.
+    int64_t pixels = 0;
+    for (int i = 0; i < total; ++i) pixels += int64_t((*this)[i]->Pixels.size());
+    int split = total;
+    if (std::thread::hardware_concurrency() >= 2 && pixels >= kPixelsWorthAThread) {
+        int64_t before = 0;
+        split = 0;
+        while (split < total && 2 * before < pixels) before += int64_t((*this)[split++]->Pixels.size());
+    }
+    std::vector<std::vector<uint8_t>> coded(size_t(total - split));
+    // The frames before this one have their data coded; a failure stops the thread there, and
+    // the frame is coded again here, failing as it would have without a second thread.
+    int codedEnd = split;
+    std::thread worker;
+    struct TJoin {
+        std::thread& thread;
+        ~TJoin() {
+            if (thread.joinable()) thread.join();
+        }
+    } join{worker};
+    if (split < total) {
+        worker = std::thread([&] {
+            try {
+                for (; codedEnd < total; ++codedEnd) {
+                    platform::TMemoryStream data;
+                    (*this)[codedEnd]->EncodeData(data);
+                    coded[size_t(codedEnd - split)] = data.TakeBytes();
+                }
+            } catch (...) {
+            }
+        });
+    }
     for (int i = 0; i < total; ++i) {
-        Items[static_cast<size_t>(i)]->SaveToStream(stream);
+        if (i == split) worker.join();
+        (*this)[i]->SaveToStream(stream, i >= split && i < codedEnd ? &coded[size_t(i - split)] : nullptr);
         if (Image != nullptr)
             Image->NotifyProgress(this, platform::TProgressStage::psRunning, ProgressPercent(i + 1, total),
                                   gifmsg::Saving);
@@ -201,7 +245,9 @@ void TGIFSubImage::PrepareFlags() {
         DescriptorFlags &= 0x58;
 }
 
-void TGIFSubImage::SaveToStream(platform::TStream& stream) {
+void TGIFSubImage::SaveToStream(platform::TStream& stream) { SaveToStream(stream, nullptr); }
+
+void TGIFSubImage::SaveToStream(platform::TStream& stream, const std::vector<uint8_t>* coded) {
     Extensions.SaveToStream(stream);
     if (Empty()) return;
     PrepareFlags();
@@ -211,6 +257,14 @@ void TGIFSubImage::SaveToStream(platform::TStream& stream) {
                            uint8_t(height_ >> 8), DescriptorFlags};
     stream.WriteBuffer(d, 10);
     ColorMap.SaveToStream(stream);
+    if (coded != nullptr)
+        stream.WriteBuffer(coded->data(), int64_t(coded->size()));
+    else
+        EncodeData(stream);
+}
+
+void TGIFSubImage::EncodeData(platform::TStream& stream) {
+    if (Empty()) return;
     int bits;
     int limit;
     if (ColorMap.Count() > 0) {

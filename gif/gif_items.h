@@ -198,6 +198,10 @@ public:
 
 private:
     friend class TGIFImageList;
+    // SaveToStream with the image data as EncodeData wrote it (null: coded here).
+    void SaveToStream(platform::TStream& stream, const std::vector<uint8_t>* coded);
+    // The image data: minimum code size, sub-blocks, terminator.
+    void EncodeData(platform::TStream& stream);
     void AllocatePixels(uint8_t fill);
     std::unique_ptr<platform::TBitmap> MakeBitmap();
     std::unique_ptr<platform::TBitmap> MakeDitheredBitmap();

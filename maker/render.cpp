@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "gif/extensions.h"
+#include "gif/reduce/color_lookup.h"
+#include "gif/reduce/dib.h"
 #include "gif/reduce/frame_optimizer.h"
+#include "gif/reduce/palettes.h"
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
@@ -39,6 +42,19 @@ void CaptureFrame(TFlipLabel& label, TBitmap& capture) {
         return;
     }
     capture.NotifyChanged();
+}
+
+// The frame the label shows, reduced to the web palette without dithering as adding a 24-bit
+// capture to an image with those settings would reduce it, in one pass over the label's 32-bit
+// surface. False, with the bitmap untouched, unless the surface is 32-bit and width x height.
+bool CaptureWebFrame(TFlipLabel& label, int width, int height, const HPALETTE& web, TBitmap& reduced) {
+    const TBitmap& shown = label.Surface();
+    if (shown.BitsPerPixel() != 32 || shown.Width() != width || shown.Height() != height || width <= 0 || height <= 0)
+        return false;
+    TDIBWriter writer(reduced, TPixelFormat::pf8bit, width, height, web);
+    for (int y = 0; y < height; ++y) TNetscapeColorLookup::MapRow32(shown.ScanLine(y), writer.RowAddress(y), width);
+    writer.Install();
+    return true;
 }
 
 }  // namespace
@@ -84,6 +100,10 @@ bool TForm1::RenderAnimation() {
     // The screen's colour depth: 24 bits per pixel.
     auto capture = std::make_unique<TBitmap>(FlipLabel2->width(), FlipLabel2->height(), TPixelFormat::pf24bit);
     RenderedGIF->Clear();
+    // The image's usual settings: frames are reduced straight from the label's surface.
+    const bool webFrames = RenderedGIF->ReductionMethod == ReduceWeb216 && RenderedGIF->DitherKind == DitherNone;
+    const HPALETTE web = webFrames ? MakeWebPalette() : nullptr;
+    TBitmap reduced;
 
     Timer2.SetEnabled(false);
     tbAnimate->SetDown(false);
@@ -109,9 +129,23 @@ bool TForm1::RenderAnimation() {
                 return false;
             }
             FlipLabel2->SetCurrentFrame(v);
-            ProcessPending(*FlipLabel2);
-            CaptureFrame(*FlipLabel2, *capture);
-            AddBitmap(*RenderedGIF, *capture, false);
+            // SetCurrentFrame draws the frame from the text image. The line's first frame paints
+            // the new caption's; later frames of the line would paint the same again, except on
+            // a transparent label, whose text is drawn over the last.
+            if (v == 0 || FlipLabel2->Transparent())
+                ProcessPending(*FlipLabel2);
+            else
+                Application().ProcessMessages();
+            int index;
+            if (webFrames && CaptureWebFrame(*FlipLabel2, capture->Width(), capture->Height(), web, reduced)) {
+                index = AddBitmap(*RenderedGIF, reduced, false);
+            } else {
+                CaptureFrame(*FlipLabel2, *capture);
+                index = AddBitmap(*RenderedGIF, *capture, false);
+            }
+            // The saved GIF needs only the pixels: the frame's cached picture goes at once, so
+            // the next frame reuses its memory.
+            (*RenderedGIF->Frames)[index]->FreeBitmap();
             ++counter;
             ProgressBar->setValue(counter);
             if (OnRenderProgress) OnRenderProgress(counter, ProgressBar->maximum());

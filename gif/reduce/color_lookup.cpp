@@ -26,11 +26,7 @@ uint8_t TNetscapeColorLookup::FindColor(uint8_t red, uint8_t green, uint8_t blue
     return uint8_t(bi + 6 * gi + 36 * ri);
 }
 
-void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) {
-    // Each channel's share of the index, by value.
-    struct TShares {
-        std::array<uint8_t, 256> Blue, Green, Red;
-    };
+const TNetscapeColorLookup::TShares& TNetscapeColorLookup::Shares() {
     static const TShares shares = [] {
         TShares s{};
         for (int v = 0; v < 256; ++v) {
@@ -40,11 +36,26 @@ void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int c
         }
         return s;
     }();
+    return shares;
+}
+
+void TNetscapeColorLookup::MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) {
+    const TShares& shares = Shares();
     // Each pixel stands alone: the row is mapped left to right whatever the walk.
     const int first = step > 0 ? x : x - count + 1;
     const uint8_t* p = bgr + 3 * first;
     uint8_t* o = out + first;
     for (int i = 0; i < count; ++i, p += 3) o[i] = uint8_t(shares.Blue[p[0]] + shares.Green[p[1]] + shares.Red[p[2]]);
+}
+
+void TNetscapeColorLookup::MapRow32(const uint8_t* bgrx, uint8_t* out, int count) {
+    // Level by 16-bit arithmetic, which compilers turn into vector code: (v + 3) * 1286 >> 16 is
+    // (v + 3) / 51 for every byte value.
+    auto level = [](uint8_t v) { return uint16_t(uint32_t(uint16_t(v + 3)) * 1286u >> 16); };
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* p = bgrx + 4 * size_t(i);
+        out[i] = uint8_t(level(p[0]) + 6 * level(p[1]) + 36 * level(p[2]));
+    }
 }
 
 TFastColorLookup::TFastColorLookup(const platform::HPALETTE& palette) : TColorLookup(palette) {

@@ -31,8 +31,17 @@ public:
     uint8_t FindColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
                       uint8_t& b) override;
     void MapRow(const uint8_t* bgr, uint8_t* out, int x, int count, int step) override;
+    // count pixels of 32-bit BGRX, as MapRow maps 24-bit ones.
+    static void MapRow32(const uint8_t* bgrx, uint8_t* out, int count);
     // +3, not rounding: 0..47 -> 0, 48..98 -> 1, ..., 252..255 -> 5.
     static int Level(uint8_t value) { return (value + 3) / 51; }
+
+private:
+    // Each channel's share of the index, by value.
+    struct TShares {
+        std::array<uint8_t, 256> Blue, Green, Red;
+    };
+    static const TShares& Shares();
 };
 
 // Nearest colour of any palette (sum of absolute differences, lowest index on ties), cached

@@ -1,7 +1,11 @@
 #include "gif/reduce/frame_shrinker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 #include "gif/gif_encoder.h"
@@ -42,7 +46,7 @@ public:
 private:
     static constexpr uint32_t kSlots = 1024;
     static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 22; }
-    uint32_t slots_[kSlots];
+    uint32_t slots_[kSlots] = {};
 };
 
 class TShrinker {
@@ -52,12 +56,25 @@ public:
           screen_(size_t(width_) * height_, kNone) {}
 
     void Frame(TGIFSubImage& f) {
-        if (f.Empty()) return;
-        const int t = TransparentIndexOf(f);
-        // Frames reaching beyond the screen and interlaced frames are drawn but keep their pixels.
+        if (Chooses(f)) Choose(f, TransparentIndexOf(f));
+        Pass(f);
+    }
+
+    // Draws the frame without choosing. Choices never change what a frame shows, so the
+    // screen after it is the same as after Frame.
+    void Pass(const TGIFSubImage& f) {
+        if (!f.Empty()) Draw(f, TransparentIndexOf(f));
+    }
+
+    // The screen as the frames drawn so far leave it; a run of frames starts from a copy.
+    const std::vector<uint32_t>& Screen() const { return screen_; }
+    void SetScreen(const std::vector<uint32_t>& screen) { screen_.assign(screen.begin(), screen.end()); }
+
+    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen
+    // and interlaced frames are drawn but keep their pixels.
+    bool Chooses(const TGIFSubImage& f) const {
         const bool inside = f.Left() + f.Width() <= width_ && f.Top() + f.Height() <= height_;
-        if (t >= 0 && inside && !f.Interlaced()) Choose(f, t);
-        Draw(f, t);
+        return !f.Empty() && TransparentIndexOf(f) >= 0 && inside && !f.Interlaced();
     }
 
 private:
@@ -238,11 +255,15 @@ void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     }
     for (size_t j = 0; j < N; ++j) {
         uint8_t* const out = outs[j]->data();
-        int s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
-        for (size_t k = n; k-- > 0;) {
-            out[k] = s == 0 ? a[k] : b[k];
-            if (k > 0) s = (from[k] >> (2 * j + s)) & 1;
+        const uint8_t* const pa = a.data();
+        const uint8_t* const pb = b.data();
+        uint32_t s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
+        // Selections by mask: which choice the chain takes is data, not a pattern.
+        for (size_t k = n - 1; k > 0; --k) {
+            out[k] = uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s)));
+            s = (from[k] >> (2 * j + s)) & 1;
         }
+        out[0] = uint8_t(pa[0] ^ ((pa[0] ^ pb[0]) & (0u - s)));
     }
 }
 
@@ -266,9 +287,9 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
     if (children_.size() <= slots) {
         children_.assign(slots + 1, 0);
         spare_ = uint32_t(slots);
-        filled_.assign(4096, 0);
+        filled_.assign(4097, 0);
     }
-    firstFree_ = freeCode_ = (1u << shift_) + 2;
+    counted_ = firstFree_ = freeCode_ = (1u << shift_) + 2;
     initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
     bits_ = codeSize_;
@@ -277,6 +298,7 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
 // The code widths as the coder grows them: wider codes once the next free code passes the
 // current width, a clear instead of code 4095.
 void TStringChooser::TCodeTable::WidthEvent() {
+    bits_ = Bits();
     if (freeCode_ > 4095) {
         bits_ += codeSize_;
         codeSize_ = initialSize_;
@@ -285,19 +307,19 @@ void TStringChooser::TCodeTable::WidthEvent() {
     } else {
         ++codeSize_;
     }
+    counted_ = freeCode_;
     nextEvent_ = codeSize_ >= 12 ? 4095u : 1u << codeSize_;
 }
 
-// Empties the table by its filled slots: far fewer than all.
+// Empties the table by the slots of its codes: far fewer than all.
 void TStringChooser::TCodeTable::Clear() {
-    for (size_t i = 0; i < filledCount_; ++i) children_[filled_[i]] = 0;
-    filledCount_ = 0;
+    for (uint32_t code = firstFree_; code < freeCode_; ++code) children_[filled_[code]] = 0;
 }
 
 // The last string, then the end code, one bit wider when the next free code no longer fits.
 size_t TStringChooser::TCodeTable::Finish() const {
     const uint32_t endSize = codeSize_ < 12 && freeCode_ > (1u << codeSize_) - 1 ? codeSize_ + 1 : codeSize_;
-    return DataSize(bits_ + codeSize_ + endSize);
+    return DataSize(Bits() + codeSize_ + endSize);
 }
 
 // Minimum code size, the codes in sub-blocks, terminator.
@@ -311,6 +333,8 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
                                                   int minCodeSize, size_t bound) {
     std::array<size_t, N> sizes{};
     if (n == 0) return sizes;
+    // A local copy: stores into the tables could alias the caller's array.
+    const std::array<const uint8_t*, N> pixels = sequences;
     std::array<uint32_t, N> prefix;
     for (size_t j = 0; j < N; ++j) {
         tables_[j].Start(minCodeSize);
@@ -319,8 +343,11 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
     // The bound is checked between blocks of pixels.
     constexpr size_t kBlock = 4096;
     for (size_t k = 1; k < n;) {
+        std::array<TCodeTable::TCursor, N> cursors;
+        for (size_t j = 0; j < N; ++j) cursors[j] = tables_[j].Load();
         for (const size_t end = std::min(n, k + kBlock); k < end; ++k)
-            for (size_t j = 0; j < N; ++j) prefix[j] = tables_[j].Step(prefix[j], sequences[j][k]);
+            for (size_t j = 0; j < N; ++j) prefix[j] = tables_[j].Step(cursors[j], prefix[j], pixels[j][k]);
+        for (size_t j = 0; j < N; ++j) tables_[j].Save(cursors[j]);
         bool allReached = true;
         for (size_t j = 0; j < N; ++j) allReached = allReached && tables_[j].LeastSize() >= bound;
         if (allReached) {
@@ -409,13 +436,95 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::ve
     return std::min(table.Finish(), bound);
 }
 
-void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {
-    TShrinker shrinker(image);
-    auto& frames = *image.Frames;
-    for (int i = 0; i < frames.Count(); ++i) {
-        shrinker.Frame(*frames[i]);
-        if (frameDone) frameDone();
+namespace {
+
+// Below this many pixels to choose in all, a second thread costs more than it saves.
+constexpr int64_t kPixelsWorthAThread = int64_t(1) << 16;
+// Runs per thread: threads that get less of the processor than the others take fewer.
+constexpr int kRunsPerThread = 4;
+
+// Splits the frames into runs of about equal pixels to choose: answers the first frame of each
+// run and, last, the frame count. One run when a second thread is not worth it.
+std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames, int& threads) {
+    const int count = frames.Count();
+    std::vector<int64_t> work(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const TGIFSubImage& f = *frames[i];
+        work[size_t(i) + 1] = work[size_t(i)] + (shrinker.Chooses(f) ? int64_t(f.Width()) * f.Height() : 0);
     }
+    const int64_t total = work.back();
+    threads = int(std::clamp<int64_t>(
+        std::min<int64_t>(std::thread::hardware_concurrency(), total / kPixelsWorthAThread), 1, 4));
+    const int runs = threads > 1 ? threads * kRunsPerThread : 1;
+    std::vector<int> starts{0};
+    for (int r = 1; r < runs; ++r) {
+        const int64_t share = total * r / runs;
+        const int start = int(std::upper_bound(work.begin(), work.end(), share) - work.begin()) - 1;
+        if (start > starts.back() && start < count) starts.push_back(start);
+    }
+    starts.push_back(count);
+    return starts;
+}
+
+}  // namespace
+
+void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDone) {
+    auto& frames = *image.Frames;
+    TShrinker first(image);
+    int threads = 1;
+    const std::vector<int> starts = SplitFrames(first, frames, threads);
+    const size_t runs = starts.size() - 1;
+    // The screen each run starts from, drawn here before any thread changes pixels.
+    std::vector<std::vector<uint32_t>> screens(runs);
+    if (runs > 1) {
+        TShrinker passing(image);
+        for (size_t r = 1; r < runs; ++r) {
+            for (int i = starts[r - 1]; i < starts[r]; ++i) passing.Pass(*frames[i]);
+            screens[r] = passing.Screen();
+        }
+    }
+    // Each thread takes the next run not taken. This one reports progress: its own frames as
+    // they are done, the other threads' frames at the end.
+    std::atomic<size_t> nextRun{0};
+    std::atomic<int> doneElsewhere{0};
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    auto work = [&](TShrinker& shrinker, size_t thread) {
+        try {
+            for (size_t r; (r = nextRun.fetch_add(1)) < runs;) {
+                if (r > 0) shrinker.SetScreen(screens[r]);
+                for (int i = starts[r]; i < starts[r + 1]; ++i) {
+                    shrinker.Frame(*frames[i]);
+                    if (thread == 0) {
+                        if (frameDone) frameDone();
+                    } else {
+                        doneElsewhere.fetch_add(1);
+                    }
+                }
+            }
+        } catch (...) {
+            failures[thread] = std::current_exception();
+            nextRun = runs;
+        }
+    };
+    std::vector<std::thread> workers;
+    struct TJoin {
+        std::vector<std::thread>& threads;
+        ~TJoin() {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } join{workers};
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            TShrinker shrinker(image);
+            work(shrinker, size_t(t));
+        });
+    work(first, 0);
+    for (std::thread& t : workers) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (frameDone)
+        for (int i = doneElsewhere.load(); i > 0; --i) frameDone();
 }
 
 }  // namespace tabulon

@@ -57,43 +57,63 @@ private:
         };
         TLookup Lookup() const { return {children_.data(), shift_}; }
         // Writes prefix's code; prefix continued by v becomes the next code.
-        void Grow(uint32_t prefix, uint8_t v) { Add(prefix << shift_ | v, 1); }
+        void Grow(uint32_t prefix, uint8_t v) {
+            TCursor c = Load();
+            Add(c, prefix << shift_ | v, 1);
+            Save(c);
+        }
+        // What adding codes changes, held in locals by loops over many pixels: stores into the
+        // table cannot alias locals, so a compiler keeps them in registers. Save writes them back.
+        struct TCursor {
+            uint16_t* children;
+            uint32_t* filled;
+            uint32_t shift, spare, freeCode, nextEvent;
+        };
+        TCursor Load() { return {children_.data(), filled_.data(), shift_, spare_, freeCode_, nextEvent_}; }
+        void Save(const TCursor& c) {
+            freeCode_ = c.freeCode;
+            nextEvent_ = c.nextEvent;
+        }
         // The coder's parse, one pixel: the code of prefix continued by v, or else v after
         // Grow(prefix, v). No branch depends on which, as that is data.
-        uint32_t Step(uint32_t prefix, uint8_t v) {
-            const uint32_t slot = prefix << shift_ | v;
-            const uint32_t code = children_[slot];
+        uint32_t Step(TCursor& c, uint32_t prefix, uint8_t v) {
+            const uint32_t slot = prefix << c.shift | v;
+            const uint32_t code = c.children[slot];
             const uint32_t ends = code == 0, all = 0u - ends;
             // Selections by mask: compilers turn the conditional form into a branch.
-            Add((slot & all) | (spare_ & ~all), ends);
+            Add(c, (slot & all) | (c.spare & ~all), ends);
             return (v & all) | code;
         }
         // No smaller than the size Finish will answer.
-        size_t LeastSize() const { return DataSize(bits_ + 2 * initialSize_); }
+        size_t LeastSize() const { return DataSize(Bits() + 2 * initialSize_); }
         // The size with the last string's code and the end code written.
         size_t Finish() const;
 
     private:
         static size_t DataSize(uint64_t bits);
+        // The bits of the codes written so far: each code added wrote one of the current width.
+        uint64_t Bits() const { return bits_ + uint64_t(freeCode_ - counted_) * codeSize_; }
         // Sets slot to the next free code when count is 1; the slot is the spare one when 0.
-        void Add(uint32_t slot, uint32_t count) {
-            bits_ += count * codeSize_;
-            children_[slot] = static_cast<uint16_t>(freeCode_);
-            filled_[filledCount_] = slot;
-            filledCount_ += count;
-            freeCode_ += count;
-            if (freeCode_ > nextEvent_) WidthEvent();
+        void Add(TCursor& c, uint32_t slot, uint32_t count) {
+            c.children[slot] = static_cast<uint16_t>(c.freeCode);
+            c.filled[c.freeCode] = slot;
+            c.freeCode += count;
+            if (c.freeCode > c.nextEvent) {
+                Save(c);
+                WidthEvent();
+                c = Load();
+            }
         }
         // A wider code, or a clear code and an empty table at code 4095.
         void WidthEvent();
         void Clear();
 
         std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none; then a spare
-        std::vector<uint32_t> filled_;    // the slots of children_ set since the table was last emptied
-        size_t filledCount_ = 0;
+        std::vector<uint32_t> filled_;    // code -> the slot of children_ holding it, for codes in use
         uint32_t shift_ = 0, spare_ = 0, firstFree_ = 0, freeCode_ = 0;
         uint32_t initialSize_ = 0, codeSize_ = 0, nextEvent_ = 0;
-        uint64_t bits_ = 0;
+        uint64_t bits_ = 0;      // the bits written before code counted_ was added
+        uint32_t counted_ = 0;
     };
 
     template <size_t N>

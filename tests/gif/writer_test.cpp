@@ -70,6 +70,45 @@ TEST(GifWriter, ProgressPerFrameEndsWithHundred) {
     EXPECT_EQ(seen, expected);
 }
 
+// Images large enough for the frames' data to be coded on a second thread: the bytes are those
+// of the frames written one after another, and a frame whose pixels lie beyond its table fails
+// with the same bytes written before it, wherever it lies.
+TEST(GifWriter, LargeImageWritesFramesInOrder) {
+    constexpr int kFrames = 8, kWidth = 160, kHeight = 90;
+    for (const int bad : {-1, 1, kFrames - 2}) {
+        SCOPED_TRACE(bad);
+        TGIFImage image;
+        gif_test::SetColors(image.Header->ColorMap, 16);
+        for (int f = 0; f < kFrames; ++f) {
+            TGIFSubImage* frame = gif_test::AddFrame(image, 0, 0, kWidth, kHeight);
+            if (f % 3 == 1) gif_test::SetColors(frame->ColorMap, 8);
+            const int colors = f % 3 == 1 ? 8 : 16;
+            for (size_t i = 0; i < frame->Pixels.size(); ++i)
+                frame->Pixels[i] = uint8_t((i * (f + 3) / 7 + i / kWidth) % colors);
+            if (f == bad) frame->Pixels[frame->Pixels.size() / 2] = uint8_t(colors);
+        }
+        platform::TMemoryStream expected;
+        std::string expectedError;
+        try {
+            image.Header->SaveToStream(expected);
+            for (int f = 0; f < kFrames; ++f) (*image.Frames)[f]->SaveToStream(expected);
+            expected.WriteByte(0x3B);
+        } catch (const GIFException& e) {
+            expectedError = e.Message();
+        }
+        platform::TMemoryStream written;
+        std::string error;
+        try {
+            image.SaveToStream(written);
+        } catch (const GIFException& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, bad < 0 ? "" : "Color not in color table");
+        EXPECT_EQ(error, expectedError);
+        EXPECT_EQ(written.Bytes(), expected.Bytes());
+    }
+}
+
 TEST(GifWriter, VersionFollowsExtensionsAndSortedTables) {
     struct Case {
         const char* name;

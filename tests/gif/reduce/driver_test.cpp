@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "gif/gif_exception.h"
 #include "gif/reduce/color_lookup.h"
@@ -43,6 +44,30 @@ TEST(WebLookup, OffsetOfThreeNotRounding) {
         EXPECT_EQ(r, c.cr);
         EXPECT_EQ(g, c.cg);
         EXPECT_EQ(b, c.cb);
+    }
+}
+
+// The 32-bit row mapping against FindColor: every value in every channel, with the fourth byte
+// ignored, and a row length that leaves a tail after whole vectors.
+TEST(WebLookup, Rows32MatchFindColor) {
+    TNetscapeColorLookup lookup;
+    constexpr int kCount = 256 + 7;
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(channel);
+        std::vector<uint8_t> bgrx(size_t(kCount) * 4);
+        for (int i = 0; i < kCount; ++i) {
+            uint8_t* p = bgrx.data() + size_t(i) * 4;
+            p[0] = p[1] = p[2] = uint8_t(i * 37 + 11);
+            p[channel] = uint8_t(i);
+            p[3] = uint8_t(255 - i);
+        }
+        std::vector<uint8_t> out(kCount, 0xEE);
+        TNetscapeColorLookup::MapRow32(bgrx.data(), out.data(), kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const uint8_t* p = bgrx.data() + size_t(i) * 4;
+            uint8_t r, g, b;
+            ASSERT_EQ(out[size_t(i)], lookup.FindColor(p[2], p[1], p[0], r, g, b)) << i;
+        }
     }
 }
 
