@@ -2,6 +2,7 @@
 // Common base of the frame coders: code constants, LSB-first bit packing into
 // sub-blocks, and the (optionally interlaced) pixel traversal.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "gif/gif_writer.h"
@@ -9,24 +10,31 @@
 
 namespace tabulon {
 
-// The bit packer of both coders: least significant bit first; whole bytes go to the writer once
-// 32 bits are pending. A plain value, so that a coder may keep a copy in locals while it codes.
+// The bit packer of both coders: least significant bit first, into the writer's buffer. A plain
+// value, so that a coder may keep a copy in locals while it codes.
 class TBitPacker {
 public:
+    // At most 64 bits may be pending: after Drain at most 7 are, so four 12-bit codes fit.
+    void Add(uint32_t code, int size) {
+        bits_ |= static_cast<uint64_t>(code) << count_;
+        count_ += size;
+    }
+    // Stores the whole pending bytes at out (always writes 8 bytes) and returns their end.
+    uint8_t* Drain(uint8_t* out) {
+        std::memcpy(out, &bits_, 8);  // little-endian hosts only, checked in gif_writer.h
+        const int whole = count_ & ~7;
+        bits_ >>= whole;
+        count_ &= 7;
+        return out + (whole >> 3);
+    }
     void Put(uint32_t code, int size, TGIFWriter& writer) {
-        uint64_t bits = bits_ | static_cast<uint64_t>(code) << count_;
-        int count = count_ + size;
-        if (count >= 32) {
-            writer.PutLow(bits, count >> 3);
-            bits >>= count & ~7;
-            count &= 7;
-        }
-        bits_ = bits;
-        count_ = count;
+        Add(code, size);
+        writer.Commit(Drain(writer.Reserve(8)));
     }
     // Sends the pending bits, the last byte filled up with zero bits.
     void Flush(TGIFWriter& writer) {
-        writer.PutLow(bits_, (count_ + 7) >> 3);
+        Add(0, 7);
+        writer.Commit(Drain(writer.Reserve(8)));
         bits_ = 0;
         count_ = 0;
     }

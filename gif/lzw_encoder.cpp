@@ -20,20 +20,11 @@ const uint8_t* FirstOutOfRange(const uint8_t* p, const uint8_t* end, uint32_t li
     return p;
 }
 
-// The string table, and for each code the last string looked up or made after it,
-// (code << 20) | pixel, or NoMemo: a small front that answers runs and repeated strings
-// without probing the table.
-struct TTables {
-    static constexpr uint32_t NoMemo = 0xFFFFFFFF;
-    THashTable Strings;
-    uint32_t Memo[4096];
-};
-
-// Code size, next free code and bit packer of one frame, with its tables.
+// Code size, next free code and bit packer of one frame, with its string table.
 class TLZWCoder {
 public:
-    TLZWCoder(TGIFWriter& writer, const TBitPacker& packer, int codeSize, uint32_t clearCode, TTables& tables)
-        : writer_(&writer), packer_(packer), tables_(&tables), initialCodeSize_(codeSize), codeSize_(codeSize),
+    TLZWCoder(TGIFWriter& writer, const TBitPacker& packer, int codeSize, uint32_t clearCode, THashTable& table)
+        : writer_(&writer), packer_(packer), table_(&table), initialCodeSize_(codeSize), codeSize_(codeSize),
           clearCode_(clearCode) {}
 
     int CodeSize() const { return codeSize_; }
@@ -42,34 +33,12 @@ public:
     // Sends code; the code size grows after it once the next free code needs another bit.
     void Output(uint32_t code) {
         packer_.Put(code, codeSize_, *writer_);
-        if (freeCode_ > maxCode_) [[unlikely]] {
-            ++codeSize_;
-            maxCode_ = codeSize_ == 12 ? 4096 : (1u << codeSize_) - 1;
-        }
+        if (freeCode_ > maxCode_) Grow();
     }
     // Sends a clear code and starts again with an empty table at the initial code size.
     void Clear() {
         packer_.Put(clearCode_, codeSize_, *writer_);
-        codeSize_ = initialCodeSize_;
-        maxCode_ = (1u << codeSize_) - 1;
-        tables_->Strings.Clear();
-        // Codes from the first free one up get their memo reset when they are assigned.
-        std::fill_n(tables_->Memo, clearCode_, TTables::NoMemo);
-        freeCode_ = clearCode_ + 2;
-    }
-    // The string (prefix, c) is not in the table: sends prefix, then makes the string the next
-    // free code at its empty slot (memo: prefix's memo), or clears when the codes are used up.
-    void NewString(uint32_t prefix, uint32_t c, uint32_t slot, uint32_t& memo) {
-        Output(prefix);
-        const uint32_t code = freeCode_;
-        if (code >= 4095) [[unlikely]] {
-            Clear();
-            return;
-        }
-        tables_->Strings.Store(slot, (prefix << 8) | c, static_cast<int>(code));
-        memo = (code << 20) | c;
-        tables_->Memo[code] = TTables::NoMemo;
-        freeCode_ = code + 1;
+        Restart();
     }
 
     // Codes the pixels from p to end after the open string prefix; returns the string left open.
@@ -78,48 +47,111 @@ public:
     uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix);
 
 private:
+    // Pixels coded between two checks of the writer's room, and the bytes they may need: a
+    // 12-bit code each, a clear code, and the bits left over.
+    static constexpr int Chunk = 2048;
+    static constexpr int ChunkBytes = Chunk * 12 / 8 + 4;
+    static_assert(ChunkBytes <= TGIFWriter::MaxReserve);
+
+    void Grow() {
+        ++codeSize_;
+        maxCode_ = codeSize_ == 12 ? 4096 : (1u << codeSize_) - 1;
+        limit_ = std::min(maxCode_, 4094u);
+    }
+    void Restart() {
+        codeSize_ = initialCodeSize_;
+        maxCode_ = (1u << codeSize_) - 1;
+        limit_ = maxCode_;
+        table_->Clear();
+        freeCode_ = clearCode_ + 2;
+    }
+    // After a code was sent with the next free code above limit_: grows the code size, or
+    // clears when the codes are used up (true; the packer's bytes go to out first).
+    [[gnu::noinline]] bool PastLimit(uint8_t*& out) {
+        if (freeCode_ > maxCode_) {
+            Grow();
+            return false;
+        }
+        out = packer_.Drain(out);
+        packer_.Add(clearCode_, codeSize_);
+        Restart();
+        return true;
+    }
+
     TGIFWriter* writer_;
     TBitPacker packer_;
-    TTables* tables_;
+    THashTable* table_;
     int initialCodeSize_;
     int codeSize_;
     uint32_t clearCode_;
     uint32_t maxCode_ = 0;
+    // The least next free code that needs a look at the code size or the clear.
+    uint32_t limit_ = 0;
     uint32_t freeCode_ = 0;
 };
 
 [[gnu::noinline]] uint32_t TLZWCoder::Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
-    // A local copy, which the bytes stored into the writer cannot alias, stays in registers.
-    TLZWCoder coder = *this;
-    TTables& tables = *tables_;
-    for (; p < end; ++p) {
-        const uint32_t c = *p;
-        uint32_t& memo = tables.Memo[prefix];
-        if ((memo & 0xFFFFFu) == c) {
-            prefix = memo >> 20;
-            continue;
-        }
+    // Local copies, which the bytes stored into the writer cannot alias, stay in registers.
+    THashTable& table = *table_;
+    TBitPacker packer = packer_;
+    int codeSize = codeSize_;
+    uint32_t freeCode = freeCode_, limit = limit_;
+    // One pixel without branches on the table's answer: on a hit the entry is stored again
+    // unchanged and no bits are added; on a miss prefix is sent and the string (prefix, c)
+    // becomes the next free code.
+    uint8_t* out;
+    const auto step = [&](uint32_t c) {
         uint32_t slot;
-        const uint32_t entry = tables.Strings.Find(prefix, c, slot);
-        if (THashTable::Holds(entry)) {
-            const uint32_t code = static_cast<uint32_t>(THashTable::CodeOf(entry));
-            memo = (code << 20) | c;
-            prefix = code;
-            continue;
+        const uint32_t entry = table.Find(prefix, c, slot);
+        const uint32_t miss = ChooseBelow(entry, THashTable::EmptyEntry, 0u, ~0u);
+        packer.Add(prefix & miss, codeSize & static_cast<int>(miss));
+        if ((freeCode & miss) > limit) [[unlikely]] {
+            packer_ = packer;
+            codeSize_ = codeSize;
+            freeCode_ = freeCode;
+            const bool cleared = PastLimit(out);
+            packer = packer_;
+            codeSize = codeSize_;
+            freeCode = freeCode_;
+            limit = limit_;
+            if (cleared) {
+                prefix = c;
+                return;
+            }
         }
-        coder.NewString(prefix, c, slot, memo);
-        prefix = c;
+        const uint32_t code =
+            ChooseBelow(entry, THashTable::EmptyEntry, static_cast<uint32_t>(THashTable::CodeOf(entry)), freeCode);
+        table.Store(slot, (prefix << 8) | c, static_cast<int>(code));
+        freeCode -= miss;
+        prefix = ChooseBelow(entry, THashTable::EmptyEntry, code, c);
+    };
+    while (p < end) {
+        const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
+        out = writer_->Reserve(ChunkBytes);
+        for (; chunkEnd - p >= 4; p += 4) {
+            step(p[0]);
+            step(p[1]);
+            step(p[2]);
+            step(p[3]);
+            out = packer.Drain(out);
+        }
+        for (; p < chunkEnd; ++p) {
+            step(*p);
+            out = packer.Drain(out);
+        }
+        writer_->Commit(out);
     }
-    *this = coder;
+    packer_ = packer;
+    codeSize_ = codeSize;
+    freeCode_ = freeCode;
     return prefix;
 }
 
 }  // namespace
 
 void TLZWEncoder::Compress() {
-    const auto tables = std::make_unique_for_overwrite<TTables>();
-    std::fill_n(tables->Memo, 4096, TTables::NoMemo);
-    TLZWCoder coder(*Writer, Packer, CodeSize, ClearCode, *tables);
+    const auto table = std::make_unique_for_overwrite<THashTable>();
+    TLZWCoder coder(*Writer, Packer, CodeSize, ClearCode, *table);
     coder.Clear();
     const uint32_t limit = static_cast<uint32_t>(ColorLimit);
     uint32_t prefix = *Cursor;

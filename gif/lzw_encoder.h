@@ -1,5 +1,6 @@
 #pragma once
 // LZW coder with a hashed string table.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,11 +9,31 @@
 
 namespace tabulon {
 
+// x < y ? a : b and x == y ? a : b with a conditional move, for choices that follow the data
+// and that no branch predictor guesses well.
+inline uint32_t ChooseBelow(uint32_t x, uint32_t y, uint32_t a, uint32_t b) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm("cmpl %2, %1\n\tcmovbl %3, %0" : "+r"(b) : "r"(x), "ri"(y), "rm"(a) : "cc");
+    return b;
+#else
+    return x < y ? a : b;
+#endif
+}
+inline uint32_t ChooseEqual(uint32_t x, uint32_t y, uint32_t a, uint32_t b) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm("cmpl %2, %1\n\tcmovel %3, %0" : "+r"(b) : "r"(x), "ri"(y), "rm"(a) : "cc");
+    return b;
+#else
+    return x == y ? a : b;
+#endif
+}
+
 // 8009 slots of (key << 12) | code, key = (prefix << 8) | pixel; all-ones top bits mark an empty slot.
 class THashTable {
 public:
     static constexpr uint32_t Size = 8009;
     static constexpr uint32_t EmptyKey = 0xFFFFF;
+    static constexpr uint32_t EmptyEntry = EmptyKey << 12;
 
     void Clear() { std::memset(slots_, 0xFF, sizeof slots_); }
     static uint32_t Hash(uint32_t key) { return ((key >> 4) ^ key) % Size; }
@@ -29,27 +50,53 @@ public:
         d += Size & (0u - (d >> 31));
         return d + ((Size - 1) & (0u - uint32_t(h == 0)));
     }
+    // The first two slots of the probe for (prefix, pixel), Hash(prefix, pixel) and the Step
+    // after it, both reduced from the same unreduced hash so that neither waits for the other.
+    static void FirstSlots(uint32_t prefix, uint32_t pixel, uint32_t& h0, uint32_t& h1) {
+        const uint32_t h = kHighPart[prefix] + (((prefix & 0xF) << 4) ^ pixel ^ (pixel >> 4));  // below 2 Size
+        h0 = ChooseBelow(h, Size, h, h - Size);
+        // 2 h0 modulo Size is 2 h modulo Size; it is 0 only for slot 0, whose step leads to Size - 1.
+        const uint32_t t = 2 * h;
+        const uint32_t d = ChooseBelow(t, 2 * Size, ChooseBelow(t, Size, t, t - Size), t - 2 * Size);
+        h1 = ChooseEqual(d, 0, Size - 1, d);
+    }
     // Probes for the string (prefix, pixel). Sets slot to the slot that holds it, or to the empty
-    // slot where it belongs, and returns that slot's entry. The first two slots are read together.
+    // slot where it belongs, and returns that slot's entry. The first two slots are read and
+    // chosen between without branches.
     uint32_t Find(uint32_t prefix, uint32_t pixel, uint32_t& slot) const {
         const uint32_t key = (prefix << 8) | pixel;
-        const uint32_t h0 = Hash(prefix, pixel), h1 = Step(h0);
+        uint32_t h0, h1;
+        FirstSlots(prefix, pixel, h0, h1);
         const uint32_t e0 = slots_[h0], e1 = slots_[h1];
-        const uint32_t atFirst = 0u - uint32_t((e0 >> 12) == key || (e0 >> 12) == EmptyKey);
-        uint32_t h = h1 ^ ((h0 ^ h1) & atFirst);
-        uint32_t e = e1 ^ ((e0 ^ e1) & atFirst);
-        while ((e >> 12) != key && (e >> 12) != EmptyKey) [[unlikely]] {
-            h = Step(h);
-            e = slots_[h];
-        }
+        // The first slot ends the probe when it holds key or is empty.
+        const uint32_t k0 = e0 >> 12;
+        uint32_t h = ChooseEqual(k0, key, h0, ChooseBelow(e0, EmptyEntry, h1, h0));
+        uint32_t e = ChooseEqual(k0, key, e0, ChooseBelow(e0, EmptyEntry, e1, e0));
+        if (!Ends(e, key)) [[unlikely]]
+            e = ProbeOn(key, h);
         slot = h;
         return e;
     }
-    // Whether an entry returned by Find holds a string, and its code.
-    static bool Holds(uint32_t entry) { return (entry >> 12) != EmptyKey; }
+    // Whether a probe for key stops at entry: it holds key, or is empty. One test of one value
+    // (the smaller of two differences), so that the compiler does not branch on either case.
+    static bool Ends(uint32_t entry, uint32_t key) {
+        const uint32_t k = entry >> 12;
+        return std::min(k ^ key, k ^ EmptyKey) == 0;
+    }
+    // Whether an entry returned by Find holds a string (keys lie below EmptyKey), and its code.
+    static bool Holds(uint32_t entry) { return entry < EmptyEntry; }
     static int CodeOf(uint32_t entry) { return static_cast<int>(entry & 0xFFF); }
     void Store(uint32_t slot, uint32_t key, int code) {
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
+    }
+    // Probes on from slot h, whose entry does not end the probe for key; h becomes the slot where it ends.
+    [[gnu::noinline]] uint32_t ProbeOn(uint32_t key, uint32_t& h) const {
+        uint32_t e;
+        do {
+            h = Step(h);
+            e = slots_[h];
+        } while (!Ends(e, key));
+        return e;
     }
     // The code stored for key, or -1.
     int Lookup(uint32_t key) const {
