@@ -15,19 +15,19 @@ namespace tabulon {
 class TBitPacker {
 public:
     // At most 64 bits may be pending: after Drain at most 7 are, so four 12-bit codes fit.
-    void Add(uint32_t code, int size) {
+    void Add(uint32_t code, uint32_t size) {
         bits_ |= static_cast<uint64_t>(code) << count_;
         count_ += size;
     }
     // Stores the whole pending bytes at out (always writes 8 bytes) and returns their end.
     uint8_t* Drain(uint8_t* out) {
         std::memcpy(out, &bits_, 8);  // little-endian hosts only, checked in gif_writer.h
-        const int whole = count_ & ~7;
+        const uint64_t whole = count_ & ~uint64_t(7);
         bits_ >>= whole;
         count_ &= 7;
         return out + (whole >> 3);
     }
-    void Put(uint32_t code, int size, TGIFWriter& writer) {
+    void Put(uint32_t code, uint32_t size, TGIFWriter& writer) {
         Add(code, size);
         writer.Commit(Drain(writer.Reserve(8)));
     }
@@ -41,7 +41,7 @@ public:
 
 private:
     uint64_t bits_ = 0;
-    int count_ = 0;
+    uint64_t count_ = 0;  // as wide as bits_, so that a copy in locals is two plain registers
 };
 
 class TGIFEncoder {
@@ -57,7 +57,7 @@ protected:
     virtual void Compress() = 0;
 
     // Sends code at the current code size.
-    void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), CodeSize, *Writer); }
+    void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), static_cast<uint32_t>(CodeSize), *Writer); }
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
     // Calls span(first, count) for each run of pixels that lie next to each other in memory, in

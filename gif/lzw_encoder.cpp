@@ -32,12 +32,12 @@ public:
 
     // Sends code; the code size grows after it once the next free code needs another bit.
     void Output(uint32_t code) {
-        packer_.Put(code, codeSize_, *writer_);
+        packer_.Put(code, static_cast<uint32_t>(codeSize_), *writer_);
         if (freeCode_ > maxCode_) Grow();
     }
     // Sends a clear code and starts again with an empty table at the initial code size.
     void Clear() {
-        packer_.Put(clearCode_, codeSize_, *writer_);
+        packer_.Put(clearCode_, static_cast<uint32_t>(codeSize_), *writer_);
         Restart();
     }
 
@@ -73,7 +73,7 @@ private:
             return false;
         }
         out = packer_.Drain(out);
-        packer_.Add(clearCode_, codeSize_);
+        packer_.Add(clearCode_, static_cast<uint32_t>(codeSize_));
         Restart();
         return true;
     }
@@ -94,29 +94,29 @@ private:
     // Local copies, which the bytes stored into the writer cannot alias, stay in registers.
     THashTable& table = *table_;
     TBitPacker packer = packer_;
-    int codeSize = codeSize_;
-    uint32_t freeCode = freeCode_, limit = limit_;
+    uint32_t codeSize = static_cast<uint32_t>(codeSize_);
+    uint32_t freeCode = freeCode_;
+    uint8_t* out = nullptr;
     // One pixel without branches on the table's answer: on a hit the entry is stored again
     // unchanged and no bits are added; on a miss prefix is sent and the string (prefix, c)
-    // becomes the next free code.
-    uint8_t* out;
-    const auto step = [&](uint32_t c) {
+    // becomes the next free code. Checked: the next free code may pass limit_.
+    const auto step = [&](uint32_t c, auto checked) {
         uint32_t slot;
         const uint32_t entry = table.Find(prefix, c, slot);
         const uint32_t miss = ChooseBelow(entry, THashTable::EmptyEntry, 0u, ~0u);
-        packer.Add(prefix & miss, codeSize & static_cast<int>(miss));
-        if ((freeCode & miss) > limit) [[unlikely]] {
-            packer_ = packer;
-            codeSize_ = codeSize;
-            freeCode_ = freeCode;
-            const bool cleared = PastLimit(out);
-            packer = packer_;
-            codeSize = codeSize_;
-            freeCode = freeCode_;
-            limit = limit_;
-            if (cleared) {
-                prefix = c;
-                return;
+        packer.Add(prefix & miss, codeSize & miss);
+        if constexpr (checked) {
+            if ((freeCode & miss) > limit_) [[unlikely]] {
+                packer_ = packer;
+                freeCode_ = freeCode;
+                const bool cleared = PastLimit(out);
+                packer = packer_;
+                codeSize = static_cast<uint32_t>(codeSize_);
+                freeCode = freeCode_;
+                if (cleared) {
+                    prefix = c;
+                    return;
+                }
             }
         }
         const uint32_t code =
@@ -125,24 +125,34 @@ private:
         freeCode -= miss;
         prefix = ChooseBelow(entry, THashTable::EmptyEntry, code, c);
     };
+    const std::false_type unchecked;
+    const std::true_type checked;
     while (p < end) {
         const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
         out = writer_->Reserve(ChunkBytes);
+        // Four pixels add at most four codes to the seven bits a drain leaves, and move the next
+        // free code by at most four.
         for (; chunkEnd - p >= 4; p += 4) {
-            step(p[0]);
-            step(p[1]);
-            step(p[2]);
-            step(p[3]);
+            if (freeCode + 4 <= limit_) [[likely]] {
+                step(p[0], unchecked);
+                step(p[1], unchecked);
+                step(p[2], unchecked);
+                step(p[3], unchecked);
+            } else {
+                step(p[0], checked);
+                step(p[1], checked);
+                step(p[2], checked);
+                step(p[3], checked);
+            }
             out = packer.Drain(out);
         }
         for (; p < chunkEnd; ++p) {
-            step(*p);
+            step(*p, checked);
             out = packer.Drain(out);
         }
         writer_->Commit(out);
     }
     packer_ = packer;
-    codeSize_ = codeSize;
     freeCode_ = freeCode;
     return prefix;
 }

@@ -10,7 +10,7 @@
 namespace tabulon {
 
 // x < y ? a : b and x == y ? a : b with a conditional move, for choices that follow the data
-// and that no branch predictor guesses well.
+// and that no branch predictor guesses well; the two-value forms share one comparison.
 inline uint32_t ChooseBelow(uint32_t x, uint32_t y, uint32_t a, uint32_t b) {
 #if defined(__GNUC__) && defined(__x86_64__)
     asm("cmpl %2, %1\n\tcmovbl %3, %0" : "+r"(b) : "r"(x), "ri"(y), "rm"(a) : "cc");
@@ -25,6 +25,27 @@ inline uint32_t ChooseEqual(uint32_t x, uint32_t y, uint32_t a, uint32_t b) {
     return b;
 #else
     return x == y ? a : b;
+#endif
+}
+// b1 = x >= y ? a1 : b1 and b2 = x >= y ? a2 : b2.
+inline void ChooseNotBelow(uint32_t x, uint32_t y, uint32_t a1, uint32_t& b1, uint32_t a2, uint32_t& b2) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm("cmpl %3, %2\n\tcmovael %4, %0\n\tcmovael %5, %1" : "+r"(b1), "+r"(b2) : "r"(x), "ri"(y), "r"(a1), "r"(a2) : "cc");
+#else
+    if (x >= y) {
+        b1 = a1;
+        b2 = a2;
+    }
+#endif
+}
+inline void ChooseEqual(uint32_t x, uint32_t y, uint32_t a1, uint32_t& b1, uint32_t a2, uint32_t& b2) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm("cmpl %3, %2\n\tcmovel %4, %0\n\tcmovel %5, %1" : "+r"(b1), "+r"(b2) : "r"(x), "ri"(y), "r"(a1), "r"(a2) : "cc");
+#else
+    if (x == y) {
+        b1 = a1;
+        b2 = a2;
+    }
 #endif
 }
 
@@ -46,16 +67,16 @@ public:
     }
     // The slot after h in a probe: 2h modulo Size, and Size - 1 after slot 0 (without branches).
     static uint32_t Step(uint32_t h) {
-        uint32_t d = 2 * h - Size;
-        d += Size & (0u - (d >> 31));
-        return d + ((Size - 1) & (0u - uint32_t(h == 0)));
+        const uint32_t t = 2 * h;
+        return ChooseEqual(h, 0, Size - 1, ChooseBelow(t, Size, t, t - Size));
     }
-    // The first two slots of the probe for (prefix, pixel), Hash(prefix, pixel) and the Step
-    // after it, both reduced from the same unreduced hash so that neither waits for the other.
+    // The first two slots of the probe for (prefix, pixel): Hash(prefix, pixel) and the Step
+    // after it, without branches.
     static void FirstSlots(uint32_t prefix, uint32_t pixel, uint32_t& h0, uint32_t& h1) {
-        const uint32_t h = kHighPart[prefix] + (((prefix & 0xF) << 4) ^ pixel ^ (pixel >> 4));  // below 2 Size
+        const uint32_t h = kHighPart[prefix] + (((prefix << 4) & 0xF0) ^ pixel ^ (pixel >> 4));  // below 2 Size
         h0 = ChooseBelow(h, Size, h, h - Size);
-        // 2 h0 modulo Size is 2 h modulo Size; it is 0 only for slot 0, whose step leads to Size - 1.
+        // 2 h0 modulo Size is 2 h modulo Size, reduced from h so as not to wait for h0; it is 0
+        // only for slot 0, whose step leads to Size - 1.
         const uint32_t t = 2 * h;
         const uint32_t d = ChooseBelow(t, 2 * Size, ChooseBelow(t, Size, t, t - Size), t - 2 * Size);
         h1 = ChooseEqual(d, 0, Size - 1, d);
@@ -67,11 +88,11 @@ public:
         const uint32_t key = (prefix << 8) | pixel;
         uint32_t h0, h1;
         FirstSlots(prefix, pixel, h0, h1);
-        const uint32_t e0 = slots_[h0], e1 = slots_[h1];
+        const uint32_t e0 = slots_[h0];
+        uint32_t h = h1, e = slots_[h1];
         // The first slot ends the probe when it holds key or is empty.
-        const uint32_t k0 = e0 >> 12;
-        uint32_t h = ChooseEqual(k0, key, h0, ChooseBelow(e0, EmptyEntry, h1, h0));
-        uint32_t e = ChooseEqual(k0, key, e0, ChooseBelow(e0, EmptyEntry, e1, e0));
+        ChooseNotBelow(e0, EmptyEntry, h0, h, e0, e);
+        ChooseEqual(e0 >> 12, key, h0, h, e0, e);
         if (!Ends(e, key)) [[unlikely]]
             e = ProbeOn(key, h);
         slot = h;
@@ -83,20 +104,30 @@ public:
         const uint32_t k = entry >> 12;
         return std::min(k ^ key, k ^ EmptyKey) == 0;
     }
+    // (h, e) = (slot, entry) when entry ends the probe for key.
+    static void ChooseIfEnds(uint32_t entry, uint32_t key, uint32_t slot, uint32_t& h, uint32_t& e) {
+        ChooseNotBelow(entry, EmptyEntry, slot, h, entry, e);
+        ChooseEqual(entry >> 12, key, slot, h, entry, e);
+    }
     // Whether an entry returned by Find holds a string (keys lie below EmptyKey), and its code.
     static bool Holds(uint32_t entry) { return entry < EmptyEntry; }
     static int CodeOf(uint32_t entry) { return static_cast<int>(entry & 0xFFF); }
     void Store(uint32_t slot, uint32_t key, int code) {
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
     }
-    // Probes on from slot h, whose entry does not end the probe for key; h becomes the slot where it ends.
+    // Probes on from slot h, whose entry does not end the probe for key; h becomes the slot where
+    // it ends. Four slots at a time: their Steps need no loads, and the first of them that ends
+    // the probe is chosen without branches.
     [[gnu::noinline]] uint32_t ProbeOn(uint32_t key, uint32_t& h) const {
-        uint32_t e;
-        do {
-            h = Step(h);
-            e = slots_[h];
-        } while (!Ends(e, key));
-        return e;
+        for (;;) {
+            const uint32_t h1 = Step(h), h2 = Step(h1), h3 = Step(h2), h4 = Step(h3);
+            uint32_t e = slots_[h4];
+            h = h4;
+            ChooseIfEnds(slots_[h3], key, h3, h, e);
+            ChooseIfEnds(slots_[h2], key, h2, h, e);
+            ChooseIfEnds(slots_[h1], key, h1, h, e);
+            if (Ends(e, key)) return e;
+        }
     }
     // The code stored for key, or -1.
     int Lookup(uint32_t key) const {
