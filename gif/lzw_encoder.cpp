@@ -103,7 +103,7 @@ private:
     const auto step = [&](uint32_t c, auto checked) {
         uint32_t slot;
         const uint32_t entry = table.Find(prefix, c, slot);
-        const uint32_t miss = ChooseBelow(entry, THashTable::EmptyEntry, 0u, ~0u);
+        const uint32_t miss = 0u - uint32_t(!THashTable::Holds(entry));
         packer.Add(prefix & miss, codeSize & miss);
         if constexpr (checked) {
             if ((freeCode & miss) > limit_) [[unlikely]] {
@@ -123,7 +123,7 @@ private:
             ChooseBelow(entry, THashTable::EmptyEntry, static_cast<uint32_t>(THashTable::CodeOf(entry)), freeCode);
         table.Store(slot, (prefix << 8) | c, static_cast<int>(code));
         freeCode -= miss;
-        prefix = ChooseBelow(entry, THashTable::EmptyEntry, code, c);
+        prefix = ChooseBelow(entry, THashTable::EmptyEntry, static_cast<uint32_t>(THashTable::CodeOf(entry)), c);
     };
     const std::false_type unchecked;
     const std::true_type checked;

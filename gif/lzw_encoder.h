@@ -71,15 +71,15 @@ public:
         return ChooseEqual(h, 0, Size - 1, ChooseBelow(t, Size, t, t - Size));
     }
     // The first two slots of the probe for (prefix, pixel): Hash(prefix, pixel) and the Step
-    // after it, without branches.
+    // after it, side by side and without branches.
     static void FirstSlots(uint32_t prefix, uint32_t pixel, uint32_t& h0, uint32_t& h1) {
-        const uint32_t h = kHighPart[prefix] + (((prefix << 4) & 0xF0) ^ pixel ^ (pixel >> 4));  // below 2 Size
+        const uint32_t low = ((prefix << 4) & 0xF0) ^ pixel ^ (pixel >> 4);
+        const uint32_t h = kHighPart[prefix] + low;  // below Size + 256
         h0 = ChooseBelow(h, Size, h, h - Size);
-        // 2 h0 modulo Size is 2 h modulo Size, reduced from h so as not to wait for h0; it is 0
-        // only for slot 0, whose step leads to Size - 1.
-        const uint32_t t = 2 * h;
-        const uint32_t d = ChooseBelow(t, 2 * Size, ChooseBelow(t, Size, t, t - Size), t - 2 * Size);
-        h1 = ChooseEqual(d, 0, Size - 1, d);
+        // Step(h0) is 2 h modulo Size, here (2 HighPart + 2 low) modulo Size, below Size + 512;
+        // it is 0 only for slot 0 (h is 0 or Size), whose step leads to Size - 1.
+        const uint32_t t = kHighPartTwice[prefix] + 2 * low;
+        h1 = ChooseBelow(t, Size, ChooseEqual(t, 0, Size - 1, t), ChooseEqual(t, Size, Size - 1, t - Size));
     }
     // Probes for the string (prefix, pixel). Sets slot to the slot that holds it, or to the empty
     // slot where it belongs, and returns that slot's entry. The first two slots are read and
@@ -115,18 +115,28 @@ public:
     void Store(uint32_t slot, uint32_t key, int code) {
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
     }
-    // Probes on from slot h, whose entry does not end the probe for key; h becomes the slot where
-    // it ends. Four slots at a time: their Steps need no loads, and the first of them that ends
-    // the probe is chosen without branches.
-    [[gnu::noinline]] uint32_t ProbeOn(uint32_t key, uint32_t& h) const {
+    // Step applied k times (k from 1 to 4) to a slot h other than 0: (h << k) modulo Size, the
+    // quotient taken as a product with a 32-bit reciprocal (exact below 2^17).
+    static uint32_t Steps(uint32_t h, int k) {
+        const uint32_t x = h << k;
+        return x - static_cast<uint32_t>((uint64_t{x} * 536272) >> 32) * Size;
+    }
+    // Probes on from slot h, which a Step led to and whose entry does not end the probe for key;
+    // h becomes the slot where it ends. Four slots at a time, reached from h side by side, the
+    // first of them that ends the probe chosen without branches.
+    [[gnu::noinline]] uint32_t ProbeOn(uint32_t key, uint32_t& slot) const {
+        uint32_t h = slot;
         for (;;) {
-            const uint32_t h1 = Step(h), h2 = Step(h1), h3 = Step(h2), h4 = Step(h3);
+            const uint32_t h1 = Steps(h, 1), h2 = Steps(h, 2), h3 = Steps(h, 3), h4 = Steps(h, 4);
             uint32_t e = slots_[h4];
             h = h4;
             ChooseIfEnds(slots_[h3], key, h3, h, e);
             ChooseIfEnds(slots_[h2], key, h2, h, e);
             ChooseIfEnds(slots_[h1], key, h1, h, e);
-            if (Ends(e, key)) return e;
+            if (Ends(e, key)) {
+                slot = h;
+                return e;
+            }
         }
     }
     // The code stored for key, or -1.
@@ -146,6 +156,12 @@ private:
     static constexpr std::array<uint16_t, 4096> kHighPart = [] {
         std::array<uint16_t, 4096> t{};
         for (uint32_t p = 0; p < 4096; ++p) t[p] = static_cast<uint16_t>((((p << 8) ^ (p << 4)) & ~0xFFu) % Size);
+        return t;
+    }();
+    // 2 kHighPart modulo Size.
+    static constexpr std::array<uint16_t, 4096> kHighPartTwice = [] {
+        std::array<uint16_t, 4096> t{};
+        for (uint32_t p = 0; p < 4096; ++p) t[p] = static_cast<uint16_t>(2 * kHighPart[p] % Size);
         return t;
     }();
     uint32_t slots_[Size];

@@ -210,6 +210,14 @@ TEST(GifEncoder, HashTableProbeOrder) {
     EXPECT_EQ(THashTable::Step(1), 2u);
     EXPECT_EQ(THashTable::Step(4004), 8008u);
     EXPECT_EQ(THashTable::Step(4005), 1u);
+    // Further slots of a probe, reached side by side: Step applied one to four times.
+    for (uint32_t h = 1; h < THashTable::Size; ++h) {
+        uint32_t s = h;
+        for (int k = 1; k <= 4; ++k) {
+            s = THashTable::Step(s);
+            ASSERT_EQ(THashTable::Steps(h, k), s) << h << " " << k;
+        }
+    }
     EXPECT_EQ(THashTable::Hash(0x12345), ((0x12345u >> 4) ^ 0x12345u) % 8009u);
     // The division-free form the coder uses gives the same slot for every key.
     // So do the first two slots of a probe, computed side by side.
