@@ -27,19 +27,22 @@ public:
         count_ &= 7;
         return out + (whole >> 3);
     }
+    // Adds a code outside a coding loop; whole bytes go to the writer once 32 bits are pending.
     void Put(uint32_t code, uint32_t size, TGIFWriter& writer) {
         Add(code, size);
-        writer.Commit(Drain(writer.Reserve(8)));
+        if (count_ >= 32) DrainTo(writer);
     }
     // Sends the pending bits, the last byte filled up with zero bits.
     void Flush(TGIFWriter& writer) {
         Add(0, 7);
-        writer.Commit(Drain(writer.Reserve(8)));
+        DrainTo(writer);
         bits_ = 0;
         count_ = 0;
     }
 
 private:
+    void DrainTo(TGIFWriter& writer);  // out of line, so that Put stays small where it is inlined
+
     uint64_t bits_ = 0;
     uint64_t count_ = 0;  // as wide as bits_, so that a copy in locals is two plain registers
 };

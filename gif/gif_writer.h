@@ -42,10 +42,6 @@ public:
     }
     // The bytes up to end, which lies in the room last reserved, are written.
     void Commit(const uint8_t* end) { fill_ = static_cast<int>(end - data_); }
-    void Put(uint8_t value) {
-        *Reserve(1) = value;
-        ++fill_;
-    }
     // Writes the pending bytes as sub-blocks, the last one partial (nothing when none are pending).
     void Close();
 

@@ -48,9 +48,9 @@ public:
 
 private:
     // Pixels coded between two checks of the writer's room, and the bytes they may need: a
-    // 12-bit code each, a clear code, and the bits left over.
+    // 12-bit code each, a clear code, and the bits pending before.
     static constexpr int Chunk = 2048;
-    static constexpr int ChunkBytes = Chunk * 12 / 8 + 4;
+    static constexpr int ChunkBytes = Chunk * 12 / 8 + 8;
     static_assert(ChunkBytes <= TGIFWriter::MaxReserve);
 
     void Grow() {
@@ -129,7 +129,8 @@ private:
     const std::true_type checked;
     while (p < end) {
         const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
-        out = writer_->Reserve(ChunkBytes);
+        // Put may have left up to 31 bits pending.
+        out = packer.Drain(writer_->Reserve(ChunkBytes));
         // Four pixels add at most four codes to the seven bits a drain leaves, and move the next
         // free code by at most four.
         for (; chunkEnd - p >= 4; p += 4) {
