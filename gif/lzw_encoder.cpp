@@ -20,12 +20,16 @@ const uint8_t* FirstOutOfRange(const uint8_t* p, const uint8_t* end, uint32_t li
     return p;
 }
 
-// Code size, next free code and bit packer of one frame, with its string table.
+// Code size, next free code and bit packer of one frame, with its string table and memo: for
+// each code, the last string looked up or made after it, (code << 20) | pixel, or NoMemo.
 class TLZWCoder {
 public:
-    TLZWCoder(TGIFWriter& writer, const TBitPacker& packer, int codeSize, uint32_t clearCode, THashTable& table)
-        : writer_(&writer), packer_(packer), table_(&table), initialCodeSize_(codeSize), codeSize_(codeSize),
-          clearCode_(clearCode) {}
+    static constexpr uint32_t NoMemo = 0xFFFFFFFF;
+
+    TLZWCoder(TGIFWriter& writer, const TBitPacker& packer, int codeSize, uint32_t clearCode, THashTable& table,
+              uint32_t* memo)
+        : writer_(&writer), packer_(packer), table_(&table), memo_(memo), initialCodeSize_(codeSize),
+          codeSize_(codeSize), clearCode_(clearCode) {}
 
     int CodeSize() const { return codeSize_; }
     const TBitPacker& Packer() const { return packer_; }
@@ -42,9 +46,23 @@ public:
     }
 
     // Codes the pixels from p to end after the open string prefix; returns the string left open.
-    // Kept out of line: inlined into Compress, whose traversal calls keep more values alive,
-    // the coder's state was spilled to memory on every code.
-    uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix);
+    // A chunk of pixels that made few new strings (long runs, flat areas) is followed by one coded
+    // with the memo, whose branches then guess well; else the loop without branches goes on.
+    uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
+        while (p < end) {
+            const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
+            const uint32_t before = freeCode_;
+            if (runs_) {
+                memoUsed_ = true;
+                prefix = CodeRuns(p, chunkEnd, prefix);
+            } else {
+                prefix = CodeMixed(p, chunkEnd, prefix);
+            }
+            if (freeCode_ >= before) runs_ = (freeCode_ - before) * 4 < static_cast<uint32_t>(chunkEnd - p);
+            p = chunkEnd;
+        }
+        return prefix;
+    }
 
 private:
     // Pixels coded between two checks of the writer's room, and the bytes they may need: a
@@ -63,6 +81,8 @@ private:
         maxCode_ = (1u << codeSize_) - 1;
         limit_ = maxCode_;
         table_->Clear();
+        if (memoUsed_) std::fill_n(memo_, 4096, NoMemo);
+        memoUsed_ = runs_;
         freeCode_ = clearCode_ + 2;
     }
     // After a code was sent with the next free code above limit_: grows the code size, or
@@ -78,9 +98,17 @@ private:
         return true;
     }
 
+    // The two loops, over at most one Chunk. Kept out of line: inlined into Compress, whose
+    // traversal calls keep more values alive, the coder's state was spilled to memory on every code.
+    uint32_t CodeMixed(const uint8_t* p, const uint8_t* end, uint32_t prefix);
+    uint32_t CodeRuns(const uint8_t* p, const uint8_t* end, uint32_t prefix);
+
     TGIFWriter* writer_;
     TBitPacker packer_;
     THashTable* table_;
+    uint32_t* memo_;
+    bool runs_ = true;
+    bool memoUsed_ = true;
     int initialCodeSize_;
     int codeSize_;
     uint32_t clearCode_;
@@ -90,7 +118,7 @@ private:
     uint32_t freeCode_ = 0;
 };
 
-[[gnu::noinline]] uint32_t TLZWCoder::Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
+[[gnu::noinline]] uint32_t TLZWCoder::CodeMixed(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
     // Local copies, which the bytes stored into the writer cannot alias, stay in registers.
     THashTable& table = *table_;
     TBitPacker packer = packer_;
@@ -127,32 +155,76 @@ private:
     };
     const std::false_type unchecked;
     const std::true_type checked;
-    while (p < end) {
-        const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
-        // Put may have left up to 31 bits pending.
-        out = packer.Drain(writer_->Reserve(ChunkBytes));
-        // Four pixels add at most four codes to the seven bits a drain leaves, and move the next
-        // free code by at most four.
-        for (; chunkEnd - p >= 4; p += 4) {
-            if (freeCode + 4 <= limit_) [[likely]] {
-                step(p[0], unchecked);
-                step(p[1], unchecked);
-                step(p[2], unchecked);
-                step(p[3], unchecked);
-            } else {
-                step(p[0], checked);
-                step(p[1], checked);
-                step(p[2], checked);
-                step(p[3], checked);
-            }
-            out = packer.Drain(out);
+    // Put may have left up to 31 bits pending.
+    out = packer.Drain(writer_->Reserve(ChunkBytes));
+    // Four pixels add at most four codes to the seven bits a drain leaves, and move the next
+    // free code by at most four.
+    for (; end - p >= 4; p += 4) {
+        if (freeCode + 4 <= limit_) [[likely]] {
+            step(p[0], unchecked);
+            step(p[1], unchecked);
+            step(p[2], unchecked);
+            step(p[3], unchecked);
+        } else {
+            step(p[0], checked);
+            step(p[1], checked);
+            step(p[2], checked);
+            step(p[3], checked);
         }
-        for (; p < chunkEnd; ++p) {
-            step(*p, checked);
-            out = packer.Drain(out);
-        }
-        writer_->Commit(out);
+        out = packer.Drain(out);
     }
+    for (; p < end; ++p) {
+        step(*p, checked);
+        out = packer.Drain(out);
+    }
+    writer_->Commit(out);
+    packer_ = packer;
+    freeCode_ = freeCode;
+    return prefix;
+}
+
+[[gnu::noinline]] uint32_t TLZWCoder::CodeRuns(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
+    THashTable& table = *table_;
+    uint32_t* const memo = memo_;
+    TBitPacker packer = packer_;
+    uint32_t codeSize = static_cast<uint32_t>(codeSize_);
+    uint32_t freeCode = freeCode_;
+    uint8_t* out = packer.Drain(writer_->Reserve(ChunkBytes));
+    for (; p < end; ++p) {
+        const uint32_t c = *p;
+        uint32_t& m = memo[prefix];
+        if ((m & 0xFFFFF) == c) {
+            prefix = m >> 20;
+            continue;
+        }
+        uint32_t slot;
+        const uint32_t entry = table.Find(prefix, c, slot);
+        if (THashTable::Holds(entry)) {
+            const uint32_t code = static_cast<uint32_t>(THashTable::CodeOf(entry));
+            m = (code << 20) | c;
+            prefix = code;
+            continue;
+        }
+        packer.Add(prefix, codeSize);
+        out = packer.Drain(out);
+        if (freeCode > limit_) [[unlikely]] {
+            packer_ = packer;
+            freeCode_ = freeCode;
+            const bool cleared = PastLimit(out);
+            packer = packer_;
+            codeSize = static_cast<uint32_t>(codeSize_);
+            freeCode = freeCode_;
+            if (cleared) {
+                prefix = c;
+                continue;
+            }
+        }
+        table.Store(slot, (prefix << 8) | c, static_cast<int>(freeCode));
+        m = (freeCode << 20) | c;
+        ++freeCode;
+        prefix = c;
+    }
+    writer_->Commit(out);
     packer_ = packer;
     freeCode_ = freeCode;
     return prefix;
@@ -162,7 +234,8 @@ private:
 
 void TLZWEncoder::Compress() {
     const auto table = std::make_unique_for_overwrite<THashTable>();
-    TLZWCoder coder(*Writer, Packer, CodeSize, ClearCode, *table);
+    const auto memo = std::make_unique_for_overwrite<uint32_t[]>(4096);
+    TLZWCoder coder(*Writer, Packer, CodeSize, ClearCode, *table, memo.get());
     coder.Clear();
     const uint32_t limit = static_cast<uint32_t>(ColorLimit);
     uint32_t prefix = *Cursor;
