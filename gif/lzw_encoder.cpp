@@ -46,8 +46,9 @@ public:
     }
 
     // Codes the pixels from p to end after the open string prefix; returns the string left open.
-    // A chunk of pixels that made few new strings (long runs, flat areas) is followed by one coded
-    // with the memo, whose branches then guess well; else the loop without branches goes on.
+    // A chunk of pixels that made few new strings (long runs, flat areas) or almost only new ones
+    // (noise) is followed by one coded with the memo and branches, which then guess well; else
+    // the loop without branches goes on.
     uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
         while (p < end) {
             const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
@@ -58,7 +59,10 @@ public:
             } else {
                 prefix = CodeMixed(p, chunkEnd, prefix);
             }
-            if (freeCode_ >= before) runs_ = (freeCode_ - before) * 4 < static_cast<uint32_t>(chunkEnd - p);
+            if (freeCode_ >= before) {
+                const uint32_t made = (freeCode_ - before) * 8, n = static_cast<uint32_t>(chunkEnd - p);
+                runs_ = made < 2 * n || made > 7 * n;
+            }
             p = chunkEnd;
         }
         return prefix;
