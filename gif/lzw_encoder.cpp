@@ -101,6 +101,16 @@ private:
         Restart();
         return true;
     }
+    // The same for a loop that keeps the packer, code size and next free code in locals.
+    bool PastLimit(TBitPacker& packer, uint32_t& codeSize, uint32_t& freeCode, uint8_t*& out) {
+        packer_ = packer;
+        freeCode_ = freeCode;
+        const bool cleared = PastLimit(out);
+        packer = packer_;
+        codeSize = static_cast<uint32_t>(codeSize_);
+        freeCode = freeCode_;
+        return cleared;
+    }
 
     // The two loops, over at most one Chunk. Kept out of line: inlined into Compress, whose
     // traversal calls keep more values alive, the coder's state was spilled to memory on every code.
@@ -111,6 +121,8 @@ private:
     TBitPacker packer_;
     THashTable* table_;
     uint32_t* memo_;
+    // Whether the next chunk is coded by CodeRuns, and whether the memo may hold strings (it is
+    // reset at a clear only then).
     bool runs_ = true;
     bool memoUsed_ = true;
     int initialCodeSize_;
@@ -138,17 +150,9 @@ private:
         const uint32_t miss = 0u - uint32_t(!THashTable::Holds(entry));
         packer.Add(prefix & miss, codeSize & miss);
         if constexpr (checked) {
-            if ((freeCode & miss) > limit_) [[unlikely]] {
-                packer_ = packer;
-                freeCode_ = freeCode;
-                const bool cleared = PastLimit(out);
-                packer = packer_;
-                codeSize = static_cast<uint32_t>(codeSize_);
-                freeCode = freeCode_;
-                if (cleared) {
-                    prefix = c;
-                    return;
-                }
+            if ((freeCode & miss) > limit_ && PastLimit(packer, codeSize, freeCode, out)) [[unlikely]] {
+                prefix = c;
+                return;
             }
         }
         const uint32_t code =
@@ -211,17 +215,9 @@ private:
         }
         packer.Add(prefix, codeSize);
         out = packer.Drain(out);
-        if (freeCode > limit_) [[unlikely]] {
-            packer_ = packer;
-            freeCode_ = freeCode;
-            const bool cleared = PastLimit(out);
-            packer = packer_;
-            codeSize = static_cast<uint32_t>(codeSize_);
-            freeCode = freeCode_;
-            if (cleared) {
-                prefix = c;
-                continue;
-            }
+        if (freeCode > limit_ && PastLimit(packer, codeSize, freeCode, out)) [[unlikely]] {
+            prefix = c;
+            continue;
         }
         table.Store(slot, (prefix << 8) | c, static_cast<int>(freeCode));
         m = (freeCode << 20) | c;

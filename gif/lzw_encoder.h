@@ -58,20 +58,14 @@ public:
 
     void Clear() { std::memset(slots_, 0xFF, sizeof slots_); }
     static uint32_t Hash(uint32_t key) { return ((key >> 4) ^ key) % Size; }
-    // Hash of (prefix << 8) | pixel without a division: the bits above the low byte of
-    // key ^ (key >> 4) depend on the prefix alone and are reduced in advance.
-    static uint32_t Hash(uint32_t prefix, uint32_t pixel) {
-        const uint32_t low = ((prefix & 0xF) << 4) ^ pixel ^ (pixel >> 4);
-        const uint32_t h = kHighPart[prefix] + low;
-        return h >= Size ? h - Size : h;
-    }
     // The slot after h in a probe: 2h modulo Size, and Size - 1 after slot 0 (without branches).
     static uint32_t Step(uint32_t h) {
         const uint32_t t = 2 * h;
         return ChooseEqual(h, 0, Size - 1, ChooseBelow(t, Size, t, t - Size));
     }
-    // The first two slots of the probe for (prefix, pixel): Hash(prefix, pixel) and the Step
-    // after it, side by side and without branches.
+    // The first two slots of the probe for key = (prefix << 8) | pixel, Hash(key) and the Step
+    // after it, side by side, without a division and without branches: the bits above the low
+    // byte of key ^ (key >> 4) depend on the prefix alone and are reduced in advance.
     static void FirstSlots(uint32_t prefix, uint32_t pixel, uint32_t& h0, uint32_t& h1) {
         const uint32_t low = ((prefix << 4) & 0xF0) ^ pixel ^ (pixel >> 4);
         const uint32_t h = kHighPart[prefix] + low;  // below Size + 256
@@ -99,7 +93,7 @@ public:
         return e;
     }
     // Whether a probe for key stops at entry: it holds key, or is empty. One test of one value
-    // (the smaller of two differences), so that the compiler does not branch on either case.
+    // (the smaller of two XORs, zero for either case), so that the compiler does not branch on each.
     static bool Ends(uint32_t entry, uint32_t key) {
         const uint32_t k = entry >> 12;
         return std::min(k ^ key, k ^ EmptyKey) == 0;
@@ -116,14 +110,14 @@ public:
         slots_[slot] = (key << 12) | (static_cast<uint32_t>(code) & 0xFFF);
     }
     // Step applied k times (k from 1 to 4) to a slot h other than 0: (h << k) modulo Size, the
-    // quotient taken as a product with a 32-bit reciprocal (exact below 2^17).
+    // quotient taken as a product with a 32-bit reciprocal (exact for h << k below 2^17).
     static uint32_t Steps(uint32_t h, int k) {
         const uint32_t x = h << k;
         return x - static_cast<uint32_t>((uint64_t{x} * 536272) >> 32) * Size;
     }
-    // Probes on from slot h, which a Step led to and whose entry does not end the probe for key;
-    // h becomes the slot where it ends. Four slots at a time, reached from h side by side, the
-    // first of them that ends the probe chosen without branches.
+    // Probes on from slot, which a Step led to and whose entry does not end the probe for key;
+    // slot becomes the one where it ends. Four slots at a time, reached side by side, the first
+    // of them that ends the probe chosen without branches.
     [[gnu::noinline]] uint32_t ProbeOn(uint32_t key, uint32_t& slot) const {
         uint32_t h = slot;
         for (;;) {

@@ -219,15 +219,14 @@ TEST(GifEncoder, HashTableProbeOrder) {
         }
     }
     EXPECT_EQ(THashTable::Hash(0x12345), ((0x12345u >> 4) ^ 0x12345u) % 8009u);
-    // The division-free form the coder uses gives the same slot for every key.
-    // So do the first two slots of a probe, computed side by side.
+    // The division-free form the coder uses gives the same first two slots for every key.
     int differing = 0;
     for (uint32_t prefix = 0; prefix < 4096; ++prefix)
         for (uint32_t pixel = 0; pixel < 256; ++pixel) {
             const uint32_t h = THashTable::Hash((prefix << 8) | pixel);
             uint32_t h0 = 0, h1 = 0;
             THashTable::FirstSlots(prefix, pixel, h0, h1);
-            differing += THashTable::Hash(prefix, pixel) != h || h0 != h || h1 != THashTable::Step(h);
+            differing += h0 != h || h1 != THashTable::Step(h);
         }
     EXPECT_EQ(differing, 0);
     auto table = std::make_unique<THashTable>();
