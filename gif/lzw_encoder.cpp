@@ -46,9 +46,9 @@ public:
     }
 
     // Codes the pixels from p to end after the open string prefix; returns the string left open.
-    // A chunk of pixels that made few new strings (long runs, flat areas) or almost only new ones
-    // (noise) is followed by one coded with the memo and branches, which then guess well; else
-    // the loop without branches goes on.
+    // A chunk of pixels that made few new strings (below a quarter: long runs, flat areas) or
+    // mostly new ones (above five eighths: noise) is followed by one coded with the memo and
+    // branches, which then guess well; else the loop without branches goes on.
     uint32_t Code(const uint8_t* p, const uint8_t* end, uint32_t prefix) {
         while (p < end) {
             const uint8_t* const chunkEnd = p + std::min<ptrdiff_t>(end - p, Chunk);
@@ -61,7 +61,7 @@ public:
             }
             if (freeCode_ >= before) {
                 const uint32_t made = (freeCode_ - before) * 8, n = static_cast<uint32_t>(chunkEnd - p);
-                runs_ = made < 2 * n || made > 7 * n;
+                runs_ = made < 2 * n || made > 5 * n;
             }
             p = chunkEnd;
         }
