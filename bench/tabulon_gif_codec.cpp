@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,16 +219,25 @@ void BM_ReadGiflib(benchmark::State& state, int index) {
     state.SetBytesProcessed(int64_t(state.iterations()) * in.Pixels);
 }
 
-// Records each run's time per iteration so the ratios can be printed at the end.
+// Records each benchmark's CPU time per iteration, the median when repeated, so the ratios can
+// be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
-                Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        for (const Run& r : runs) {
+            if (r.iterations > 0 && r.run_type == Run::RT_Iteration && medians_.count(r.run_name.str()) == 0)
+                Times[r.run_name.str()] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                Times[r.run_name.str()] = r.GetAdjustedCPUTime();
+                medians_.insert(r.run_name.str());
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -251,7 +261,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nspeed ratio (giflib CPU time / our CPU time; above 1 means we are faster):\n");
+    std::printf("\nspeed ratio (giflib CPU time / our CPU time, medians when repeated; above 1 means we are faster):\n");
     for (const auto& [name, t] : reporter.Times) {
         if (name.find("/ours/") == std::string::npos) continue;
         std::string peer = name;

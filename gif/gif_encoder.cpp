@@ -6,6 +6,8 @@
 
 namespace tabulon {
 
+void TBitPacker::DrainTo(TGIFWriter& writer) { writer.Commit(Drain(writer.Reserve(8))); }
+
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
 
 void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,

@@ -2,6 +2,7 @@
 // Common base of the frame coders: code constants, LSB-first bit packing into
 // sub-blocks, and the (optionally interlaced) pixel traversal.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "gif/gif_writer.h"
@@ -9,31 +10,41 @@
 
 namespace tabulon {
 
-// The bit packer of both coders: least significant bit first; whole bytes go to the writer once
-// 32 bits are pending. A plain value, so that a coder may keep a copy in locals while it codes.
+// The bit packer of both coders: least significant bit first, into the writer's buffer. A plain
+// value, so that a coder may keep a copy in locals while it codes.
 class TBitPacker {
 public:
-    void Put(uint32_t code, int size, TGIFWriter& writer) {
-        uint64_t bits = bits_ | static_cast<uint64_t>(code) << count_;
-        int count = count_ + size;
-        if (count >= 32) {
-            writer.PutLow(bits, count >> 3);
-            bits >>= count & ~7;
-            count &= 7;
-        }
-        bits_ = bits;
-        count_ = count;
+    // At most 64 bits may be pending: after Drain at most 7 are, so four 12-bit codes fit.
+    void Add(uint32_t code, uint32_t size) {
+        bits_ |= static_cast<uint64_t>(code) << count_;
+        count_ += size;
+    }
+    // Stores the whole pending bytes at out (always writes 8 bytes) and returns their end.
+    uint8_t* Drain(uint8_t* out) {
+        std::memcpy(out, &bits_, 8);  // little-endian hosts only, checked in gif_writer.h
+        const uint64_t whole = count_ & ~uint64_t(7);
+        bits_ >>= whole;
+        count_ &= 7;
+        return out + (whole >> 3);
+    }
+    // Adds a code outside a coding loop; whole bytes go to the writer once 32 bits are pending.
+    void Put(uint32_t code, uint32_t size, TGIFWriter& writer) {
+        Add(code, size);
+        if (count_ >= 32) DrainTo(writer);
     }
     // Sends the pending bits, the last byte filled up with zero bits.
     void Flush(TGIFWriter& writer) {
-        writer.PutLow(bits_, (count_ + 7) >> 3);
+        Add(0, 7);
+        DrainTo(writer);
         bits_ = 0;
         count_ = 0;
     }
 
 private:
+    void DrainTo(TGIFWriter& writer);  // out of line, so that Put stays small where it is inlined
+
     uint64_t bits_ = 0;
-    int count_ = 0;
+    uint64_t count_ = 0;  // as wide as bits_, so that a copy in locals is two plain registers
 };
 
 class TGIFEncoder {
@@ -49,7 +60,7 @@ protected:
     virtual void Compress() = 0;
 
     // Sends code at the current code size.
-    void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), CodeSize, *Writer); }
+    void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), static_cast<uint32_t>(CodeSize), *Writer); }
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
     // Calls span(first, count) for each run of pixels that lie next to each other in memory, in

@@ -23,33 +23,35 @@ protected:
     platform::TStream& Target;
 };
 
-// Packs bytes into data sub-blocks of at most 255 bytes.
+// Packs bytes into data sub-blocks of at most 255 bytes. Coders write into one contiguous
+// buffer (Reserve, then Commit); the sub-blocks are cut from it when it fills and on Close.
 class TGIFWriter final : public TGIFStream {
 public:
+    // The most bytes one Reserve may ask for.
+    static constexpr int MaxReserve = 4096;
+
     explicit TGIFWriter(platform::TStream& target) : TGIFStream(target) {}
     ~TGIFWriter() override;  // does not flush: call Close
 
     int64_t Write(const void* buffer, int64_t count) override;
-    void Put(uint8_t value) {
-        buffer_[fill_++] = value;
-        if (fill_ == 256) FlushFull();
+    // Room for count bytes (at most MaxReserve) and 8 more of slack, at the returned pointer.
+    uint8_t* Reserve(int count) {
+        if (fill_ + count > Capacity) [[unlikely]]
+            FlushBlocks();
+        return data_ + fill_;
     }
-    // The low count bytes of bits (count at most 8), least significant first. All eight are
-    // stored: the buffer's slack takes those beyond count, which later bytes overwrite.
-    void PutLow(uint64_t bits, int count) {
-        std::memcpy(buffer_ + fill_, &bits, 8);  // little-endian hosts only, checked above
-        fill_ += count;
-        if (fill_ >= 256) [[unlikely]]
-            FlushFull();
-    }
-    // Writes the pending bytes as a last, partial sub-block (nothing when none are pending).
+    // The bytes up to end, which lies in the room last reserved, are written.
+    void Commit(const uint8_t* end) { fill_ = static_cast<int>(end - data_); }
+    // Writes the pending bytes as sub-blocks, the last one partial (nothing when none are pending).
     void Close();
 
 private:
-    // Writes a full sub-block and keeps the bytes beyond it for the next one.
-    void FlushFull();
-    uint8_t buffer_[256 + 8];
-    int fill_ = 1;
+    static constexpr int Capacity = 4 * MaxReserve;
+    // Writes every full sub-block and keeps the bytes beyond them for the next one.
+    void FlushBlocks();
+    void WriteBlocks(int count);
+    uint8_t data_[Capacity + 8];
+    int fill_ = 0;
 };
 
 }  // namespace tabulon

@@ -210,12 +210,24 @@ TEST(GifEncoder, HashTableProbeOrder) {
     EXPECT_EQ(THashTable::Step(1), 2u);
     EXPECT_EQ(THashTable::Step(4004), 8008u);
     EXPECT_EQ(THashTable::Step(4005), 1u);
+    // Further slots of a probe, reached side by side: Step applied one to four times.
+    for (uint32_t h = 1; h < THashTable::Size; ++h) {
+        uint32_t s = h;
+        for (int k = 1; k <= 4; ++k) {
+            s = THashTable::Step(s);
+            ASSERT_EQ(THashTable::Steps(h, k), s) << h << " " << k;
+        }
+    }
     EXPECT_EQ(THashTable::Hash(0x12345), ((0x12345u >> 4) ^ 0x12345u) % 8009u);
-    // The division-free form the coder uses gives the same slot for every key.
+    // The division-free form the coder uses gives the same first two slots for every key.
     int differing = 0;
     for (uint32_t prefix = 0; prefix < 4096; ++prefix)
-        for (uint32_t pixel = 0; pixel < 256; ++pixel)
-            differing += THashTable::Hash(prefix, pixel) != THashTable::Hash((prefix << 8) | pixel);
+        for (uint32_t pixel = 0; pixel < 256; ++pixel) {
+            const uint32_t h = THashTable::Hash((prefix << 8) | pixel);
+            uint32_t h0 = 0, h1 = 0;
+            THashTable::FirstSlots(prefix, pixel, h0, h1);
+            differing += h0 != h || h1 != THashTable::Step(h);
+        }
     EXPECT_EQ(differing, 0);
     auto table = std::make_unique<THashTable>();
     table->Clear();
@@ -364,6 +376,16 @@ TEST(GifEncoder, LzwBytesEqualThePlainModel) {
     Bytes runs(300 * 200);
     for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
     const Bytes missing = MissingSequence(20000);
+    // Grain over a gradient, so about every other pixel ends a string; then flat stretches, grain
+    // and noise by turns: the coder switches between its two loops, and the table fills and clears
+    // in both.
+    Bytes grain = gif_test::RandomPixels(400 * 300, 5, 15);
+    for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
+    Bytes turns = gif_test::RandomPixels(400 * 300, 256, 14);
+    for (size_t i = 0; i < turns.size(); ++i) {
+        if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
+        if (i / 7000 % 3 == 1) turns[i] = grain[i];
+    }
     const std::vector<Case> cases = {
         {"noise 8 bits, several clears", 8, 311, 157, false, gif_test::RandomPixels(311 * 157, 256, 11)},
         {"noise 8 bits interlaced", 8, 97, 61, true, gif_test::RandomPixels(97 * 61, 256, 12)},
@@ -371,6 +393,8 @@ TEST(GifEncoder, LzwBytesEqualThePlainModel) {
         {"two colours", 1, 45, 33, true, gif_test::RandomPixels(45 * 33, 2, 13)},
         {"one colour", 3, 640, 480, false, Bytes(640 * 480, 5)},
         {"missing pairs", 8, int(missing.size()), 1, false, missing},
+        {"grain", 8, 400, 300, false, grain},
+        {"flat, grain and noise by turns", 8, 400, 300, false, turns},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -371,6 +371,26 @@ TEST(GifWriter, FrameRectWarnings) {
     EXPECT_EQ(image.Height(), 30);
 }
 
+// Bytes written in pieces of any size come out as full sub-blocks of 255 and one partial last
+// block, also across the refills of the writer's buffer.
+TEST(GifWriter, AdapterCutsSubBlocks) {
+    for (const size_t total : {size_t(0), size_t(1), size_t(255), size_t(256), size_t(16383), size_t(16385), size_t(40000)})
+        for (const size_t piece : {size_t(1), size_t(7), size_t(5000)}) {
+            SCOPED_TRACE(testing::Message() << total << " in pieces of " << piece);
+            Bytes data(total);
+            for (size_t i = 0; i < total; ++i) data[i] = uint8_t(i * 131 + i / 255);
+            platform::TMemoryStream target;
+            TGIFWriter writer(target);
+            for (size_t at = 0; at < total; at += piece)
+                writer.Write(data.data() + at, int64_t(std::min(piece, total - at)));
+            writer.Close();
+            Bytes expected = gif_test::ImageData(0, data);
+            expected.erase(expected.begin());  // minimum code size
+            expected.pop_back();               // terminator
+            EXPECT_EQ(target.Bytes(), expected);
+        }
+}
+
 TEST(GifWriter, AdapterRefusesReadingAndSeeking) {
     platform::TMemoryStream target;
     TGIFWriter writer(target);
