@@ -171,7 +171,9 @@ bool TGIFColorMap::SortByUse() {
     bool ordered = true;
     for (int i = 0; i < count_ && ordered; ++i) ordered = pairs[static_cast<size_t>(i)].Index == i;
     if (ordered) return true;
-    TColorRemap map{};
+    // Indices beyond the table (a transparent index there, pixels using it) stay as they are.
+    TColorRemap map;
+    for (int i = 0; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     for (int i = 0; i < count_; ++i) map[static_cast<size_t>(pairs[static_cast<size_t>(i)].Index)] = static_cast<uint8_t>(i);
     RemapIndices(map);
     const std::array<TGIFColor, 256> old = entries_;
@@ -206,7 +208,7 @@ void RemapFrame(TGIFSubImage& frame, const TColorRemap& map) {
     for (uint8_t& p : frame.Pixels) p = map[p];
     if (frame.Transparent && frame.GraphicControl != nullptr) {
         TGIFGraphicControlExtension* gce = frame.GraphicControl;
-        gce->SetTransparentColorIndex(map[gce->TransparentIndex]);
+        if (map[gce->TransparentIndex] != gce->TransparentIndex) gce->SetTransparentColorIndex(map[gce->TransparentIndex]);
     }
 }
 }  // namespace

@@ -244,6 +244,21 @@ TEST(GifColorTable, SortByUseRenumbersTheTransparentIndex) {
     EXPECT_FALSE(none.Header->ColorMap.SortByUse());
 }
 
+TEST(GifColorTable, SortByUseLeavesATransparentIndexBeyondTheTable) {
+    // Other encoders mark transparency with an index no pixel uses, past the table's end.
+    TGIFImage image;
+    TGIFSubImage* f = AddFrame(image, 0, 0, 4, 1);
+    gif_test::SetColors(f->ColorMap, 3);
+    f->Pixels = {2, 2, 2, 1};
+    auto* gce = new TGIFGraphicControlExtension(f);
+    f->Extensions.Add(gce);
+    gce->SetTransparent(true);
+    gce->TransparentIndex = 3;
+    f->ColorMap.SortByUse();
+    EXPECT_EQ(gce->TransparentColorIndex(), 3);
+    EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 0, 1}));
+}
+
 TEST(GifFrame, PixelAccessChecksCoordinates) {
     TGIFImage image;
     TGIFSubImage* f = AddFrame(image, 0, 0, 3, 2);
