@@ -229,34 +229,34 @@ TEST(GifColorTable, SortByUseKeepsOrderedTablesAndDropsUnusedEntries) {
 }
 
 TEST(GifColorTable, SortByUseRenumbersTheTransparentIndex) {
-    TGIFImage image;
-    TGIFSubImage* f = AddFrame(image, 0, 0, 4, 1);
-    gif_test::SetColors(f->ColorMap, 3);
-    f->Pixels = {2, 2, 2, 0};
-    auto* gce = new TGIFGraphicControlExtension(f);
-    f->Extensions.Add(gce);
-    gce->SetTransparent(true);
-    gce->SetTransparentColorIndex(0);
-    f->ColorMap.SortByUse();
-    EXPECT_EQ(gce->TransparentColorIndex(), 1);
-    EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 0, 1}));
+    struct Case {
+        const char* name;
+        uint8_t transparent;
+        std::vector<uint8_t> pixels;
+        int transparentAfter;
+        std::vector<uint8_t> pixelsAfter;
+    };
+    const Case cases[] = {
+        {"an index in the table moves with its colour", 0, {2, 2, 2, 0}, 1, {0, 0, 0, 1}},
+        // Other encoders mark transparency with an index no pixel uses, past the table's end.
+        {"an index beyond the table stays", 3, {2, 2, 2, 1}, 3, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage image;
+        TGIFSubImage* f = AddFrame(image, 0, 0, 4, 1);
+        gif_test::SetColors(f->ColorMap, 3);
+        f->Pixels = c.pixels;
+        auto* gce = new TGIFGraphicControlExtension(f);
+        f->Extensions.Add(gce);
+        gce->SetTransparent(true);
+        gce->TransparentIndex = c.transparent;
+        f->ColorMap.SortByUse();
+        EXPECT_EQ(gce->TransparentColorIndex(), c.transparentAfter);
+        EXPECT_EQ(f->Pixels, c.pixelsAfter);
+    }
     TGIFImage none;
     EXPECT_FALSE(none.Header->ColorMap.SortByUse());
-}
-
-TEST(GifColorTable, SortByUseLeavesATransparentIndexBeyondTheTable) {
-    // Other encoders mark transparency with an index no pixel uses, past the table's end.
-    TGIFImage image;
-    TGIFSubImage* f = AddFrame(image, 0, 0, 4, 1);
-    gif_test::SetColors(f->ColorMap, 3);
-    f->Pixels = {2, 2, 2, 1};
-    auto* gce = new TGIFGraphicControlExtension(f);
-    f->Extensions.Add(gce);
-    gce->SetTransparent(true);
-    gce->TransparentIndex = 3;
-    f->ColorMap.SortByUse();
-    EXPECT_EQ(gce->TransparentColorIndex(), 3);
-    EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 0, 1}));
 }
 
 TEST(GifFrame, PixelAccessChecksCoordinates) {
