@@ -93,15 +93,9 @@ void TGIFImageList::SaveToStream(platform::TStream& stream) {
     // The frames before this one have their data coded; a failure stops the thread there, and
     // the frame is coded again here, failing as it would have without a second thread.
     int codedEnd = split;
-    std::thread worker;
-    struct TJoin {
-        std::thread& thread;
-        ~TJoin() {
-            if (thread.joinable()) thread.join();
-        }
-    } join{worker};
+    std::jthread worker;
     if (split < total) {
-        worker = std::thread([&] {
+        worker = std::jthread([&] {
             try {
                 for (; codedEnd < total; ++codedEnd) {
                     platform::TMemoryStream data;

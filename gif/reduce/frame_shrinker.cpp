@@ -506,21 +506,14 @@ void ShrinkFrameEncodings(TGIFImage& image, const std::function<void()>& frameDo
             nextRun = runs;
         }
     };
-    std::vector<std::thread> workers;
-    struct TJoin {
-        std::vector<std::thread>& threads;
-        ~TJoin() {
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } join{workers};
+    std::vector<std::jthread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back([&, t] {
             TShrinker shrinker(image);
             work(shrinker, size_t(t));
         });
     work(first, 0);
-    for (std::thread& t : workers) t.join();
+    for (std::jthread& t : workers) t.join();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     if (frameDone)
