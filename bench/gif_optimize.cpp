@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "gif/reduce/frame_optimizer.h"
+#include "gif/optimize/frame_optimizer.h"
 #include "maker/cli/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/streams.h"
-#include "tests/gif/sample_animations.h"
+#include "tests/common/sample_animations.h"
 
 using namespace tabulon;
 

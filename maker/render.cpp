@@ -7,7 +7,7 @@
 #include "gif/extensions.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
-#include "gif/reduce/frame_optimizer.h"
+#include "gif/optimize/frame_optimizer.h"
 #include "gif/reduce/palettes.h"
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <new>
 
-#include "gif/gif_exception.h"
 #include "platform/exceptions.h"
 
 namespace tabulon {
@@ -26,9 +25,9 @@ TDIBWriter::TDIBWriter(platform::TBitmap& bitmap, TPixelFormat pixelFormat, int 
                        const platform::HPALETTE& palette)
     : TDIB(bitmap, pixelFormat), Width(width), Height(height), Palette(palette) {
     if (pixelFormat != TPixelFormat::pf8bit && pixelFormat != TPixelFormat::pf24bit)
-        throw GIFException(dibmsg::UnsupportedPixelFormat);
+        throw platform::EInvalidGraphic(dibmsg::UnsupportedPixelFormat);
     // A negative size would address rows outside the buffer.
-    if (width <= 0 || height <= 0) throw GIFException(dibmsg::InvalidDimensions);
+    if (width <= 0 || height <= 0) throw platform::EInvalidGraphic(dibmsg::InvalidDimensions);
 }
 
 TDIBWriter::~TDIBWriter() {

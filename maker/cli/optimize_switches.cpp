@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "gif/reduce/frame_optimizer.h"
+#include "gif/optimize/frame_optimizer.h"
 
 namespace tabulon {
 

@@ -11,7 +11,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif_test_util.h"
+#include "common/gif_test_util.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/picture.h"

@@ -14,7 +14,7 @@
 
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
-#include "gif_test_util.h"
+#include "common/gif_test_util.h"
 
 using namespace tabulon;
 using gif_test::Bytes;

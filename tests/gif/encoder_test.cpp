@@ -10,7 +10,7 @@
 #include "gif/gif_exception.h"
 #include "gif/lzw_encoder.h"
 #include "gif/rle_encoder.h"
-#include "gif_test_util.h"
+#include "common/gif_test_util.h"
 
 using namespace tabulon;
 using gif_test::Bytes;

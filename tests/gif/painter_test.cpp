@@ -9,7 +9,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
-#include "gif_test_util.h"
+#include "common/gif_test_util.h"
 #include "platform/canvas.h"
 #include "platform/thread_sync.h"
 

@@ -9,7 +9,7 @@
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif_test_util.h"
+#include "common/gif_test_util.h"
 
 using namespace tabulon;
 using gif_test::Bytes;

@@ -11,7 +11,7 @@
 #include "gif/reduce/palettes.h"
 #include "gif/reduce/reduce.h"
 #include "platform/exceptions.h"
-#include "reduce_test_util.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;
@@ -204,7 +204,7 @@ TEST(DIBWriter, RefusesOtherFormatsAndEmptySizes) {
         try {
             TDIBWriter writer(target, c.pf, c.width, c.height, nullptr);
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const GIFException& e) {
+        } catch (const platform::EInvalidGraphic& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

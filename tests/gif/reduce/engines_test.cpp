@@ -7,7 +7,7 @@
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dither_engines.h"
 #include "gif/reduce/reduce.h"
-#include "reduce_test_util.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;

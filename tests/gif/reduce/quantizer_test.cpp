@@ -4,7 +4,7 @@
 
 #include "gif/reduce/palettes.h"
 #include "gif/reduce/quantizer.h"
-#include "reduce_test_util.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;

@@ -7,9 +7,9 @@
 #include "gif/extensions.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
-#include "gif_display.h"
-#include "gif_test_util.h"
-#include "sample_animations.h"
+#include "common/gif_display.h"
+#include "common/gif_test_util.h"
+#include "common/sample_animations.h"
 
 using namespace tabulon;
 using gif_test::Bytes;

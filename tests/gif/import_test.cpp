@@ -12,7 +12,7 @@
 #include "gif/reduce/reduce.h"
 #include "platform/exceptions.h"
 #include "platform/svg_image.h"
-#include "reduce_test_util.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;

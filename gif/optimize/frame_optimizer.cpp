@@ -1,4 +1,4 @@
-#include "gif/reduce/frame_optimizer.h"
+#include "gif/optimize/frame_optimizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif/reduce/frame_shrinker.h"
-#include "gif/reduce/optimizer_support.h"
+#include "gif/optimize/frame_shrinker.h"
+#include "gif/optimize/optimizer_support.h"
 #include "gif/reduce/reduce.h"
 
 namespace tabulon {

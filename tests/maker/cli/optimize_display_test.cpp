@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "gif/reduce/frame_optimizer.h"
-#include "gif_display.h"
-#include "gif_test_util.h"
+#include "gif/optimize/frame_optimizer.h"
+#include "common/gif_display.h"
+#include "common/gif_test_util.h"
 #include "maker/cli/optimize_switches.h"
-#include "sample_animations.h"
+#include "common/sample_animations.h"
 
 using namespace tabulon;
 using gif_test::Bytes;

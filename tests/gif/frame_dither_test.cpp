@@ -2,7 +2,7 @@
 
 #include "gif/gif_image.h"
 #include "gif/gif_items.h"
-#include "reduce_test_util.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 

@@ -1,4 +1,4 @@
-#include "gif/reduce/color_map_optimizer.h"
+#include "gif/optimize/color_map_optimizer.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "gif/reduce/optimizer_support.h"
+#include "gif/optimize/optimizer_support.h"
 
 namespace tabulon {
 

@@ -5,10 +5,11 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
-#include "gif/reduce/frame_optimizer.h"
-#include "gif/reduce/frame_shrinker.h"
-#include "gif/reduce/optimizer_support.h"
-#include "gif_test_util.h"
+#include "gif/optimize/frame_optimizer.h"
+#include "gif/optimize/frame_shrinker.h"
+#include "gif/optimize/lzw_size_model.h"
+#include "gif/optimize/optimizer_support.h"
+#include "common/gif_test_util.h"
 #include "optimizer_fixture.h"
 
 using namespace tabulon;

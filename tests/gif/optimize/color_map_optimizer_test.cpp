@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "gif/reduce/color_map_optimizer.h"
+#include "gif/optimize/color_map_optimizer.h"
 #include "optimizer_fixture.h"
 
 using namespace tabulon;

@@ -1,4 +1,4 @@
-#include "gif/reduce/optimizer_support.h"
+#include "gif/optimize/optimizer_support.h"
 
 #include "gif/gif_image.h"
 
