@@ -13,6 +13,7 @@
 #include "flip/flip_frame.h"
 #include "flip/flip_label.h"
 #include "platform/application.h"
+#include "platform/qt_image.h"
 
 using namespace platform;
 using namespace tabulon;
@@ -69,7 +70,7 @@ BENCHMARK(BM_DrawFrameFull);
 void BM_QtComposeFrame(benchmark::State& state) {
     BenchLabel label;
     Prepare(label);
-    const QImage previous = label.PreviousImage().ToImage(), text = label.TextImage().ToImage();
+    const QImage previous = ToQImage(label.PreviousImage()), text = ToQImage(label.TextImage());
     QImage buffer(kW, kH, QImage::Format_RGB32), screen(kW, kH, QImage::Format_RGB32);
     int k = 1;
     for (auto _ : state) {

@@ -12,7 +12,7 @@
 #include "gif/optimize/frame_optimizer.h"
 #include "maker/cli/optimize_switches.h"
 #include "platform/application.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 #include "tests/common/sample_animations.h"
 
 using namespace tabulon;

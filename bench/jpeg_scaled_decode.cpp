@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
+#include "platform/core/streams.h"
 #include "platform/jpeg_image.h"
-#include "platform/streams.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "finder/gif/gif_image.h"
 #include "platform/application.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include "gif/reduce/reduce.h"
 #include "gif/reduce/reduction_names.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
+#include "platform/qt_image.h"
+#include "platform/toolkit.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int kLabel = 18;
 
 platform::TBitmap ToBitmap(const QImage& image) {
     platform::TBitmap b(image.width(), image.height(), platform::TPixelFormat::pf32bit);
-    b.FromImage(image);
+    FromQImage(b, image);
     return b;
 }
 
@@ -33,6 +35,7 @@ platform::HPALETTE CustomPalette() {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    platform::InstallToolkit();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT.png [PHOTO] [TILE_WIDTH]\n", argv[0]);
         return 2;

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "gif/reduce/reduce.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
+#include "platform/toolkit.h"
 
 extern char** environ;
 
@@ -149,6 +150,7 @@ double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_elem
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    platform::InstallToolkit();
     gPhoto = Photo();
     gSource = ToBitmap(gPhoto);
     Run({"mkdir", "-p", kDir});

@@ -14,8 +14,10 @@
 #include <string>
 
 #include "gif/gif_image.h"
-#include "maker/cli/heap_pages.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
+#include "platform/core/heap.h"
+#include "platform/qt_image.h"
+#include "platform/toolkit.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ QImage Frame(int index, int count) {
 
 void BM_ReduceAndImport(benchmark::State& state) {
     platform::TBitmap source;
-    source.FromImage(Frame(3, 60));
+    FromQImage(source, Frame(3, 60));
     tabulon::TGIFImage image;
     platform::TBitmap work;
     for (auto _ : state) {
@@ -64,9 +66,10 @@ BENCHMARK(BM_ReduceAndImport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // The heap as tabulon's command-line modes set it up.
-    tabulon::PrepareHeapForFrames(size_t(256) << 20);
+    platform::ReserveHeap(size_t(256) << 20);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::InstallToolkit();
     if (argc >= 3 && std::strcmp(argv[1], "--write-frames") == 0) {
         const int count = argc >= 4 ? std::atoi(argv[3]) : 60;
         for (int i = 0; i < count; ++i) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gif/gif_image.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace {
 

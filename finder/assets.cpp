@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 namespace lumsift {
 

@@ -13,7 +13,8 @@
 #include "finder/picture_formats.h"
 #include "finder/settings.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
+#include "platform/qt_image.h"
 
 namespace lumsift {
 
@@ -125,7 +126,7 @@ int Preview(const std::vector<std::string>& args) {
     ReportGIFErrors(file);
     form.ShowPreview(file);
     // Light compression: the picture is small and the command should be quick.
-    const QImage image = form.Image1->Bitmap().ToImage().convertToFormat(QImage::Format_RGB888);
+    const QImage image = ToQImage(form.Image1->Bitmap()).convertToFormat(QImage::Format_RGB888);
     if (!image.save(QString::fromStdString(output), nullptr, 90)) return Fail("cannot write " + output, 1);
     if (!form.LastPreviewError.empty()) return Fail(file + ": " + form.LastPreviewError, 3);
     return 0;

@@ -16,11 +16,12 @@
 
 #include "finder/assets.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/canvas_text.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 #include "platform/icon_theme.h"
 #include "platform/shell.h"
-#include "platform/streams.h"
 
 namespace lumsift {
 
@@ -32,7 +33,7 @@ QFont Face(const char* name, int pixels) {
     platform::TFont font;
     font.Name = name;
     font.Height = -pixels;
-    QFont f = font.ToQFont();
+    QFont f = ToQFont(font);
     if (std::string(name) == "MS Serif") {
         f.setFamilies({QStringLiteral("MS Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif")});
         f.setStyleHint(QFont::Serif);

@@ -14,7 +14,7 @@
 #include "finder/image_form.h"
 #include "finder/settings.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
 #include "platform/shell.h"
 
 namespace lumsift {

@@ -17,10 +17,10 @@
 
 #include "finder/search_options.h"
 #include "platform/controls.h"
-#include "platform/file_sizes.h"
-#include "platform/graphics.h"
+#include "platform/core/file_sizes.h"
+#include "platform/core/graphics.h"
+#include "platform/core/picture.h"
 #include "platform/listing.h"
-#include "platform/picture.h"
 #include "platform/timer.h"
 
 namespace lumsift {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "finder/main_form.h"
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
 namespace lumsift {
 

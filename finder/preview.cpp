@@ -6,11 +6,11 @@
 #include "finder/gif/gif_image.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
-#include "platform/canvas.h"
-#include "platform/decode_hint.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/decode_hint.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
 #include "platform/shell.h"
-#include "platform/sysutils.h"
 
 namespace lumsift {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
 
 namespace tabulon {
 

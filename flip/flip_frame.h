@@ -4,7 +4,7 @@
 // The flip label, the render and the benchmark all compose frames here.
 #include <array>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "platform/application.h"
+#include "platform/canvas_text.h"
 
 namespace tabulon {
 
@@ -302,8 +303,8 @@ void TCustomFlipLabel::RenderTextImage(TRect& rect, unsigned flags) {
     canvas.Font = font_;
 
     if (measuring) {
-        if (center_) rect.Top = (h - canvas.TextHeight(text)) / 2;
-        canvas.DrawText(text, rect, flags);
+        if (center_) rect.Top = (h - TextHeight(canvas, text)) / 2;
+        DrawText(canvas, text, rect, flags);
         return;
     }
 
@@ -323,18 +324,18 @@ void TCustomFlipLabel::RenderTextImage(TRect& rect, unsigned flags) {
         rect.Top += 1;
         rect.Right += 1;
         rect.Bottom += 1;
-        if (center_) rect.Top = (h - canvas.TextHeight(text)) / 2;
+        if (center_) rect.Top = (h - TextHeight(canvas, text)) / 2;
         canvas.Font.Color = clBtnHighlight;
-        canvas.DrawText(text, rect, flags);
+        DrawText(canvas, text, rect, flags);
         rect.Left -= 1;
         rect.Top -= 1;
         rect.Right -= 1;
         rect.Bottom -= 1;
         canvas.Font.Color = clBtnShadow;
-        canvas.DrawText(text, rect, flags);
+        DrawText(canvas, text, rect, flags);
     } else {
-        if (center_) rect.Top = (h - canvas.TextHeight(text)) / 2;
-        canvas.DrawText(text, rect, flags);
+        if (center_) rect.Top = (h - TextHeight(canvas, text)) / 2;
+        DrawText(canvas, text, rect, flags);
     }
 
     if (hingeSize_ > 0) {

@@ -17,8 +17,8 @@
 
 #include "flip/control_events.h"
 #include "flip/flip_frame.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
 #include "platform/timer.h"
 
 class QShortcut;

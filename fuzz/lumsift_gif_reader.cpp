@@ -7,9 +7,9 @@
 
 #include "finder/gif/gif_image.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     platform::Application().Initialize(*argc, *argv, true);

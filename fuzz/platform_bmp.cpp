@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/exceptions.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::TBytesStream stream(data, int64_t(size));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gif/gif_image.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 #include "platform/svg_image.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -4,8 +4,8 @@
 
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Keep a single input well inside the fuzzer's memory limit.

@@ -9,14 +9,10 @@
 #include "gif/gif_items.h"
 #include "gif/reduce/dib.h"
 #include "gif/reduce/reduce.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/icon.h"
-#include "platform/jpeg_image.h"
-#include "platform/picture.h"
-#include "platform/png_image.h"
-#include "platform/streams.h"
-#include "platform/svg_image.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 
@@ -66,13 +62,8 @@ bool AssignGraphic(platform::TGraphic& graphic, TBitmap& bitmap) {
         gif->AssignTo(bitmap);
         return true;
     }
-    if (auto* png = dynamic_cast<platform::TPNGImage*>(&graphic)) {
-        bitmap.Assign(png->Bitmap());
-        return true;
-    }
-    if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(&graphic)) {
-        if (jpeg->Bitmap() == nullptr) return false;
-        bitmap.Assign(*jpeg->Bitmap());
+    if (const TBitmap* decoded = graphic.DecodedBitmap()) {
+        bitmap.Assign(*decoded);
         return true;
     }
     return false;
@@ -114,10 +105,10 @@ void TGIFSubImage::Assign(platform::TGraphic& source) {
     }
     Clear();
     if (source.Empty()) return;
-    auto* icon = dynamic_cast<platform::TIcon*>(&source);
-    auto* vector = dynamic_cast<platform::TSvgImage*>(&source);
+    using TMaskSource = platform::TGraphic::TMaskSource;
+    const TMaskSource maskSource = source.MaskSource();
     TBitmap temporary;
-    if (icon != nullptr || vector != nullptr) {
+    if (maskSource != TMaskSource::None) {
         try {
             DrawOver(source, temporary, platform::clBlack);
         } catch (const platform::Exception&) {
@@ -127,10 +118,10 @@ void TGIFSubImage::Assign(platform::TGraphic& source) {
         DrawOver(source, temporary, platform::clBlack);
     }
     AssignBitmap(temporary);
-    if (icon != nullptr) {
-        TBitmap mask = icon->AndMask();
+    if (maskSource == TMaskSource::AndMask) {
+        TBitmap mask = source.AndMask();
         ImportMask(mask);
-    } else if (vector != nullptr) {
+    } else if (maskSource == TMaskSource::Drawing) {
         TBitmap overWhite, overBlack;
         DrawOver(source, overWhite, platform::clWhite);
         DrawOver(source, overBlack, platform::clBlack);

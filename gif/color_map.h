@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gif/gif_object.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

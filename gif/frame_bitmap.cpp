@@ -11,8 +11,8 @@
 #include "gif/reduce/dib.h"
 #include "gif/reduce/dither_engines.h"
 #include "gif/reduce/palettes.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
 
 namespace tabulon {
 

@@ -4,8 +4,8 @@
 
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
-#include "platform/canvas.h"
-#include "platform/thread_sync.h"
+#include "platform/core/canvas.h"
+#include "platform/core/thread_sync.h"
 
 namespace tabulon {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gif/gif_writer.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

@@ -2,7 +2,7 @@
 // The exception of the GIF codec and the texts it carries.
 #include <string>
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 namespace tabulon {
 

@@ -6,9 +6,9 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_painter.h"
 #include "gif/reduce/palettes.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

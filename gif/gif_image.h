@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gif/gif_items.h"
-#include "platform/clipboard.h"
-#include "platform/graphics.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/graphics.h"
 
 namespace platform {
 class TPicture;

@@ -8,7 +8,7 @@
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

@@ -8,8 +8,8 @@
 
 #include "gif/color_map.h"
 #include "gif/gif_object.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 class TCanvas;

@@ -1,15 +1,13 @@
 #include "gif/gif_painter.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "gif/extensions.h"
-#include "platform/canvas.h"
-#include "platform/event_loop.h"
-#include "platform/thread_sync.h"
+#include "platform/core/canvas.h"
+#include "platform/core/event_loop.h"
+#include "platform/core/thread_priority.h"
+#include "platform/core/thread_sync.h"
 
 namespace tabulon {
 
@@ -53,10 +51,7 @@ TGIFPainter* TGIFPainter::Start(TGIFImage& image, uint16_t options, const platfo
         painter->thread_ = std::thread([painter, idle] {
             // Of the priority levels only the lowest, idle, means anything under the default
             // time-sharing policy.
-            if (idle) {
-                const sched_param param{};
-                pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-            }
+            if (idle) platform::SetIdlePriority();
             painter->Execute();
         });
     } else {

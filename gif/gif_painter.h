@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "gif/gif_image.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

@@ -1,9 +1,9 @@
 // The GIF format's place in the picture loader and on the clipboard.
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace tabulon {
 

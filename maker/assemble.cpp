@@ -10,8 +10,8 @@
 #include "gif/reduce/reduction_names.h"
 #include "maker/cli/gif_commands.h"
 #include "maker/cli/optimize_switches.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
 
 namespace tabulon {
 

@@ -10,14 +10,15 @@
 #include "gif/gif_image.h"
 #include "maker/assemble.h"
 #include "maker/cli/gif_commands.h"
-#include "maker/cli/heap_pages.h"
-#include "maker/main_form.h"
 #include "maker/cli/optimize_switches.h"
+#include "maker/main_form.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/heap.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+#include "platform/toolkit.h"
 
 namespace tabulon {
 
@@ -99,7 +100,9 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     if (!IsCommandLineMode(argc, argv)) return std::nullopt;
-    PrepareHeapForFrames(size_t(256) << 20);
+    platform::ReserveHeap(size_t(256) << 20);
+    // The toolkit's picture formats read pictures with or without its application object.
+    platform::InstallToolkit();
     if (NeedsToolkit(argc, argv)) platform::Application().Initialize(argc, argv, true);
     const int status = RunCommand(argc, argv, std::cout, std::cerr);
     std::cout.flush();

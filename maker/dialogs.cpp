@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QStringList>
 
+#include "platform/canvas_text.h"
 #include "platform/open_picture_dialog.h"
 
 namespace tabulon {
@@ -62,7 +63,7 @@ bool TColorDialog::Execute(QWidget* parent) {
 bool TFontDialog::Execute(QWidget* parent) {
     if (Hook) return Hook(*this);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, Font.ToQFont(), parent);
+    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(Font), parent);
     if (!ok) return false;
     Font.Name = chosen.family().toStdString();
     if (chosen.pixelSize() > 0)

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
 
 class QWidget;
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "maker/maker_info.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
 
 namespace tabulon {
 

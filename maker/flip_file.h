@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "flip/flip_label.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

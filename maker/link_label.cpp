@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "platform/application.h"
+#include "platform/canvas_text.h"
 #include "platform/shell.h"
 
 namespace tabulon {
@@ -44,7 +45,7 @@ void TLegacy::SetTransparent(bool v) {
 }
 
 void TLegacy::ApplyLook() {
-    QLabel::setFont(font_.ToQFont());
+    QLabel::setFont(ToQFont(font_));
     QPalette p = palette();
     p.setColor(QPalette::WindowText, ToQColor(font_.Color));
     p.setColor(QPalette::Window, ToQColor(color_));

@@ -19,9 +19,10 @@
 #include "maker/help_window.h"
 #include "maker/maker_info.h"
 #include "platform/application.h"
-#include "platform/format_float.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "platform/canvas_text.h"
+#include "platform/core/format_float.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
 
 namespace tabulon {
 
@@ -42,7 +43,7 @@ QFont WindowFont() {
     TFont f;
     f.Name = "MS Sans Serif";
     f.SetSize(8);
-    return f.ToQFont();
+    return ToQFont(f);
 }
 
 QIcon Icon(const char* name) { return QIcon(QString(":/tabulon/icons/%1.svg").arg(name)); }
@@ -548,13 +549,13 @@ void TForm1::WrapToFit(std::vector<std::string>& Lines, int Width, const TFont& 
     // A hidden word-wrapping text box of that width, with a vertical scroll bar.
     QPlainTextEdit box(this);
     box.hide();
-    box.setFont(Font.ToQFont());
+    box.setFont(ToQFont(Font));
     box.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int scrollBar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
     const double margin = box.document()->documentMargin();
     const double usable = std::max(1.0, Width - 2.0 * box.frameWidth() - scrollBar - 2.0 * margin);
-    const QFont font = Font.ToQFont();
+    const QFont font = ToQFont(Font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     std::vector<std::string> shown;

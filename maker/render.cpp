@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "gif/extensions.h"
+#include "gif/optimize/frame_optimizer.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
-#include "gif/optimize/frame_optimizer.h"
 #include "gif/reduce/palettes.h"
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
 namespace tabulon {
 

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/format_float.h"
+#include "platform/canvas_paint.h"
+#include "platform/canvas_text.h"
+#include "platform/core/format_float.h"
 
 namespace tabulon {
 
@@ -192,10 +194,10 @@ void TRuler::DrawTick(TCanvas& canvas, int p, int size) const {
     const int end = tickAlign_ == taBottomRight ? base - size : size;
     if (orientation_ == orHoriz) {
         canvas.MoveTo(p, base);
-        canvas.LineTo(p, end);
+        LineTo(canvas, p, end);
     } else {
         canvas.MoveTo(base, p);
-        canvas.LineTo(end, p);
+        LineTo(canvas, end, p);
     }
 }
 
@@ -212,7 +214,7 @@ void TRuler::Paint(TCanvas& canvas) {
     canvas.Brush.Color = color_;
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.FillRect(Rect(0, 0, width(), height()));
-    const int th = canvas.TextHeight("0");
+    const int th = TextHeight(canvas, "0");
 
     for (const TRulerTick& t : Ticks()) {
         const int p = Round(t.Pos);
@@ -220,9 +222,9 @@ void TRuler::Paint(TCanvas& canvas) {
             case TTickKind::Big: {
                 std::string text = FormatFloat(formating_, t.Value);
                 if (OnTick) OnTick(this, text, t.Value);
-                const int tw = canvas.TextWidth(text);
+                const int tw = TextWidth(canvas, text);
                 const TPoint at = NumberPlace(numberAlign_, fontRotation_, orientation_, p, numberIndent_, tw, th);
-                canvas.TextOut(at.X, at.Y, text);
+                TextOut(canvas, at.X, at.Y, text);
                 DrawTick(canvas, p, big);
                 break;
             }
@@ -232,11 +234,11 @@ void TRuler::Paint(TCanvas& canvas) {
     }
 
     if (!caption_.empty()) {
-        const int tw = canvas.TextWidth(caption_);
+        const int tw = TextWidth(canvas, caption_);
         const TPoint at = CaptionPlace(captionAlign_, fontRotation_, orientation_, captionIndent1_, captionIndent2_, tw,
                                        th, width(), height());
         canvas.Brush.Color = color_;
-        canvas.TextOut(at.X, at.Y, caption_);
+        TextOut(canvas, at.X, at.Y, caption_);
     }
 
     if (enableCursor_) {
@@ -245,10 +247,10 @@ void TRuler::Paint(TCanvas& canvas) {
         const int bigEnd = tickAlign_ == taBottomRight ? base - big : big;
         if (orientation_ == orHoriz) {
             canvas.MoveTo(c, base);
-            canvas.LineTo(c, bigEnd / 2);
+            LineTo(canvas, c, bigEnd / 2);
         } else {
             canvas.MoveTo(base, c);
-            canvas.LineTo(bigEnd / 2, c);
+            LineTo(canvas, bigEnd / 2, c);
         }
     }
 }

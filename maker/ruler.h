@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "flip/control_events.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

@@ -5,22 +5,14 @@
 #include <vector>
 
 #include "maker/cli/gif_commands.h"
-#include "maker/cli/heap_pages.h"
 #include "maker/cli/window_program.h"
-#include "platform/event_loop.h"
-
-// This program runs no event loop.
-namespace platform {
-std::optional<bool> OnEventLoopThread() { return std::nullopt; }
-bool PostToEventLoop(std::function<void()>) { return false; }
-void ProcessEvents() {}
-}  // namespace platform
+#include "platform/core/heap.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (tabulon::IsGIFCommand(args[0])) {
-            tabulon::PrepareHeapForFrames(size_t(256) << 20);
+            platform::ReserveHeap(size_t(256) << 20);
             const int status = *tabulon::RunGIFCommand(args, std::cout, std::cerr);
             std::cout.flush();
             return status;

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/exceptions.h"
-#include "platform/event_loop.h"
+#include "platform/core/event_loop.h"
+#include "platform/core/exceptions.h"
+#include "platform/toolkit.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 }  // namespace
 
 void TApplication::Initialize(int& argc, char** argv, bool headless) {
+    InstallToolkit();
     if (qt_ || QApplication::instance()) return;
     if (headless) qInstallMessageHandler(QuietHandler);
     if (headless && !std::getenv("QT_QPA_PLATFORM")) {

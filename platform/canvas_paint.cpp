@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/canvas_paint.h"
+
+#include "platform/qt_image.h"
 
 namespace platform {
 
@@ -16,8 +18,8 @@ QColor ToQColor(TColor c) {
 
 }  // namespace
 
-void TCanvas::Paint(const std::function<void(QPainter&)>& f) {
-    TBitmap& b = target_;
+void Paint(TCanvas& canvas, const std::function<void(QPainter&)>& f) {
+    TBitmap& b = canvas.Bitmap();
     if (b.Empty()) return;
     QImage::Format format = QImage::Format_Invalid;
     switch (b.PixelFormat()) {
@@ -30,24 +32,26 @@ void TCanvas::Paint(const std::function<void(QPainter&)>& f) {
     }
     b.NotifyChanging();
     if (format != QImage::Format_Invalid) {
-        QImage view(b.bits_.data(), b.width_, b.height_, b.stride_, format);
+        QImage view(b.ScanLine(0), b.Width(), b.Height(), b.BytesPerScanLine(), format);
         {
             QPainter painter(&view);
             f(painter);
         }
     } else {
-        QImage copy = b.ToImage();
+        QImage copy = ToQImage(b);
         {
             QPainter painter(&copy);
             f(painter);
         }
-        b.FromImage(copy);
+        FromQImage(b, copy);
     }
-    b.Changed();
+    b.NotifyChanged();
 }
 
-void TCanvas::Rectangle(const TRect& r) {
-    Paint([&](QPainter& p) {
+void Rectangle(TCanvas& canvas, const TRect& r) {
+    const TBrush& Brush = canvas.Brush;
+    const TPen& Pen = canvas.Pen;
+    Paint(canvas, [&](QPainter& p) {
         if (Brush.Style == TBrushStyle::bsSolid) p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
         if (Pen.Style != TPenStyle::psClear) {
             QPen pen(ToQColor(Pen.Color));
@@ -59,29 +63,31 @@ void TCanvas::Rectangle(const TRect& r) {
     });
 }
 
-void TCanvas::LineTo(int x, int y) {
-    const TPoint from = PenPos;
-    PenPos = {x, y};
+void LineTo(TCanvas& canvas, int x, int y) {
+    const TPen& Pen = canvas.Pen;
+    TBitmap& target = canvas.Bitmap();
+    const TPoint from = canvas.PenPos;
+    canvas.PenPos = {x, y};
     if (Pen.Style == TPenStyle::psClear) return;
     if (Pen.Width <= 1 && (from.Y == y || from.X == x)) {
         // Horizontal and vertical one-pixel lines exclude their end point.
         const bool across = from.Y == y;
         const int a = across ? from.X : from.Y, b = across ? x : y;
         const int lo = std::max(a <= b ? a : b + 1, 0);
-        const int hi = std::min(a <= b ? b : a + 1, across ? target_.Width() : target_.Height());
+        const int hi = std::min(a <= b ? b : a + 1, across ? target.Width() : target.Height());
         const TColor c = ColorToRGB(Pen.Color);
-        if (lo >= hi || (across ? y < 0 || y >= target_.Height() : x < 0 || x >= target_.Width())) return;
-        target_.NotifyChanging();
+        if (lo >= hi || (across ? y < 0 || y >= target.Height() : x < 0 || x >= target.Width())) return;
+        target.NotifyChanging();
         if (across) {
             const std::vector<uint32_t> colors(size_t(hi - lo), uint32_t(c & 0xFFFFFF));
-            TPixelWriter(target_).Write(y, lo, hi - lo, colors.data());
+            TPixelWriter(target).Write(y, lo, hi - lo, colors.data());
         } else {
-            for (int i = lo; i < hi; ++i) target_.SetPixel(x, i, c);
+            for (int i = lo; i < hi; ++i) target.SetPixel(x, i, c);
         }
-        target_.Changed();
+        target.NotifyChanged();
         return;
     }
-    Paint([&](QPainter& p) {
+    Paint(canvas, [&](QPainter& p) {
         QPen pen(ToQColor(Pen.Color));
         pen.setWidth(std::max(1, Pen.Width));
         pen.setCapStyle(Qt::FlatCap);

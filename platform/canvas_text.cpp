@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/canvas.h"
+#include "platform/canvas_text.h"
+
+#include "platform/canvas_paint.h"
 
 namespace platform {
 
@@ -113,46 +115,42 @@ std::vector<Line> Layout(const QString& text, int width, unsigned flags, const Q
 }
 }  // namespace
 
-int TFont::Size() const {
-    const int ppi = Screen().PixelsPerInch;
-    return -int(std::lround(double(Height) * 72.0 / ppi));
-}
-
-void TFont::SetSize(int points) { Height = -int(std::lround(double(points) * Screen().PixelsPerInch / 72.0)); }
-
-QFont TFont::ToQFont() const {
-    QFont f(FaceFor(Name));
-    if (Height < 0) {
-        f.setPixelSize(-Height);
-    } else if (Height > 0) {
-        // Cell height: scale the em so that ascent + descent is Height.
-        f.setPixelSize(Height);
+QFont ToQFont(const TFont& font) {
+    const int height = font.Height;
+    QFont f(FaceFor(font.Name));
+    if (height < 0) {
+        f.setPixelSize(-height);
+    } else if (height > 0) {
+        // Cell height: scale the em so that ascent + descent is height.
+        f.setPixelSize(height);
         const QFontMetrics fm(f);
         const int cell = std::max(1, fm.ascent() + fm.descent());
-        f.setPixelSize(std::max(1, int(std::lround(double(Height) * Height / cell))));
+        f.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
     } else {
         f.setPixelSize(13);
     }
-    f.setBold(Style & fsBold);
-    f.setItalic(Style & fsItalic);
-    f.setUnderline(Style & fsUnderline);
-    f.setStrikeOut(Style & fsStrikeOut);
-    f.setStyleStrategy(Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+    f.setBold(font.Style & fsBold);
+    f.setItalic(font.Style & fsItalic);
+    f.setUnderline(font.Style & fsUnderline);
+    f.setStrikeOut(font.Style & fsStrikeOut);
+    f.setStyleStrategy(font.Antialias ? QFont::PreferAntialias : QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 
-int TCanvas::TextWidth(const std::string& text) {
-    return QFontMetrics(Font.ToQFont()).horizontalAdvance(QString::fromStdString(text));
+int TextWidth(TCanvas& canvas, const std::string& text) {
+    return QFontMetrics(ToQFont(canvas.Font)).horizontalAdvance(QString::fromStdString(text));
 }
 
-int TCanvas::TextHeight(const std::string&) { return QFontMetrics(Font.ToQFont()).height(); }
+int TextHeight(TCanvas& canvas, const std::string&) { return QFontMetrics(ToQFont(canvas.Font)).height(); }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-    const QFont font = Font.ToQFont();
+void TextOut(TCanvas& canvas, int x, int y, const std::string& text) {
+    const TFont& Font = canvas.Font;
+    const TBrush& Brush = canvas.Brush;
+    const QFont font = ToQFont(Font);
     const QFontMetrics fm(font);
     const QString s = QString::fromStdString(text);
-    Paint([&](QPainter& p) {
+    Paint(canvas, [&](QPainter& p) {
         p.setFont(font);
         p.translate(x, y);
         if (Font.Escapement != 0) {
@@ -167,11 +165,13 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         p.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
         p.drawText(0, fm.ascent(), s);
     });
-    PenPos = {x + fm.horizontalAdvance(s), y};
+    canvas.PenPos = {x + fm.horizontalAdvance(s), y};
 }
 
-int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-    const QFont font = Font.ToQFont();
+int DrawText(TCanvas& canvas, const std::string& text, TRect& r, unsigned flags) {
+    const TFont& Font = canvas.Font;
+    const TBrush& Brush = canvas.Brush;
+    const QFont font = ToQFont(Font);
     const QFontMetrics fm(font);
     const std::vector<Line> lines = Layout(QString::fromStdString(text), r.Width(), flags, fm);
     const int lineHeight = fm.height();
@@ -190,7 +190,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     }
     const TColor fc = ColorToRGB(Font.Color);
     const TColor bc = ColorToRGB(Brush.Color);
-    Paint([&](QPainter& p) {
+    Paint(canvas, [&](QPainter& p) {
         p.setFont(font);
         if (!(flags & DT_NOCLIP)) p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
         int ly = y;

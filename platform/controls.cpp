@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <stdexcept>
 
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
+#include "platform/qt_image.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ bool TImage::Render() {
         target.Canvas().Brush.Color = ColorToRGB(clBtnFace);
         target.Canvas().FillRect(Rect(0, 0, target.Width(), target.Height()));
         picture_.Graphic()->Draw(target.Canvas(), Rect(0, 0, target.Width(), target.Height()));
-        rendered_ = target.ToImage();
+        rendered_ = ToQImage(target);
         return true;
     } catch (const std::exception& e) {
         // Reported once; the control stays empty afterwards.
@@ -54,7 +55,7 @@ void TImage::paintEvent(QPaintEvent*) {
         if (Render()) p.drawImage(0, 0, rendered_);
         return;
     }
-    if (!bitmap_.Empty()) p.drawImage(0, 0, bitmap_.ToImage());
+    if (!bitmap_.Empty()) p.drawImage(0, 0, ToQImage(bitmap_));
 }
 
 void TImage::resizeEvent(QResizeEvent* event) {

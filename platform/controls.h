@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/picture.h"
+#include "platform/core/graphics.h"
+#include "platform/core/picture.h"
 
 namespace platform {
 

@@ -6,20 +6,20 @@
 
 namespace platform {
 
-std::optional<bool> OnEventLoopThread() {
+std::optional<bool> TQtEventLoop::OnLoopThread() const {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return std::nullopt;
     return QThread::currentThread() == app->thread();
 }
 
-bool PostToEventLoop(std::function<void()> call) {
+bool TQtEventLoop::Post(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return false;
     QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
     return true;
 }
 
-void ProcessEvents() {
+void TQtEventLoop::ProcessEvents() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

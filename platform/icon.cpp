@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 

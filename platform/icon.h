@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 class QImage;
 
@@ -34,7 +34,8 @@ public:
     // The entry as a straight-alpha ARGB picture (masked pixels transparent).
     QImage ToImage() const;
     // The AND mask: a 1-bit picture, white where the icon leaves the background.
-    TBitmap AndMask() const;
+    TBitmap AndMask() const override;
+    TMaskSource MaskSource() const override { return TMaskSource::AndMask; }
 
     // Of entries w x h with bits per pixel, the index of the one shown: the
     // closest to 32 x 32, then the most colours, then the larger, then the first.

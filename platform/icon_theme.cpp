@@ -6,8 +6,8 @@
 #include <QString>
 #include <exception>
 
+#include "platform/core/streams.h"
 #include "platform/program_manager.h"
-#include "platform/streams.h"
 
 namespace platform {
 

@@ -10,10 +10,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 

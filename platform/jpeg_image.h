@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/decode_hint.h"
-#include "platform/graphics.h"
+#include "platform/core/decode_hint.h"
+#include "platform/core/graphics.h"
 
 namespace platform {
 
@@ -38,6 +38,7 @@ public:
     // The decoded pixels (pf32bit): full size or reduced by the scale target;
     // null while the image is empty.
     const TBitmap* Bitmap() const { return bitmap_.get(); }
+    const TBitmap* DecodedBitmap() const override { return bitmap_.get(); }
     // M of the scale M/8 used by the last load.
     int ScaleNumerator() const { return scale_; }
 

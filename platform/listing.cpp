@@ -17,7 +17,7 @@
 #include <cerrno>
 #endif
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/qt_image.h"
 
 namespace platform {
 
@@ -51,7 +52,7 @@ void TPicturePreview::paintEvent(QPaintEvent*) {
         }
     }
     QPainter p(this);
-    p.drawImage(0, 0, bitmap_.ToImage());
+    p.drawImage(0, 0, ToQImage(bitmap_));
 }
 
 QString TOpenPictureDialog::Filter() {

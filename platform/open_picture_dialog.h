@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/picture.h"
+#include "platform/core/graphics.h"
+#include "platform/core/picture.h"
 
 class QFileDialog;
 class QLabel;

@@ -2,9 +2,10 @@
 
 #include <QImage>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
+#include "platform/qt_image.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     if (!image.loadFromData(bytes.data(), int(bytes.size()), "PNG")) throw EInvalidGraphic(texts::InvalidGraphic);
     data_ = std::move(bytes);
     TBitmap bitmap;
-    bitmap.FromImage(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image);
+    FromQImage(bitmap, image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image);
     bitmap_ = std::move(bitmap);
     Changed();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace platform {
 
@@ -18,6 +18,7 @@ public:
     void SaveToStream(TStream& stream) override;
     // The decoded pixels (pf32bit; transparent parts over black).
     const TBitmap& Bitmap() const { return bitmap_; }
+    const TBitmap* DecodedBitmap() const override { return &bitmap_; }
 
 private:
     std::vector<uint8_t> data_;

@@ -12,8 +12,8 @@
 #include <exception>
 #include <map>
 
+#include "platform/core/streams.h"
 #include "platform/shell.h"
-#include "platform/streams.h"
 
 namespace platform {
 

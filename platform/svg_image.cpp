@@ -1,12 +1,13 @@
+#include "platform/canvas_paint.h"
 #include "platform/svg_image.h"
 
 #include <QByteArray>
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 
@@ -43,7 +44,7 @@ void TSvgImage::SaveToStream(TStream& stream) {
 
 void TSvgImage::Draw(TCanvas& canvas, const TRect& rect) {
     if (Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
-    canvas.Paint([&](QPainter& p) {
+    Paint(canvas, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
         renderer_->render(&p, QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
     });

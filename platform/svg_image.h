@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 class QSvgRenderer;
 
@@ -19,6 +19,7 @@ public:
     int Height() const override { return height_; }
     bool Empty() const override { return width_ <= 0 || height_ <= 0; }
     bool Transparent() const override { return true; }
+    TMaskSource MaskSource() const override { return TMaskSource::Drawing; }
     // Renders the picture into rect over what the canvas holds.
     void Draw(TCanvas& canvas, const TRect& rect) override;
     // Reads the rest of the stream; text that is no valid picture raises EInvalidGraphic.

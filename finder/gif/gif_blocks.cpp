@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/canvas_text.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
 
 namespace lumsift {
 
@@ -186,7 +187,7 @@ void TPlainTextExtension::Apply(platform::TBitmap& bitmap, const TColorTable* ta
     canvas.Brush.Style = opaque ? TBrushStyle::bsSolid : TBrushStyle::bsClear;
     canvas.Brush.Color = background;
     TRect clip = Rect(Left - x0, Top - y0, Left + Width - x0, Top + Height - y0);
-    canvas.DrawText(Lines.front(), clip, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(canvas, Lines.front(), clip, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 
     bitmap.NotifyChanging();
     uint32_t lastColor = 0xFFFFFFFFu;

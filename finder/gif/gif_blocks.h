@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 namespace lumsift {
 

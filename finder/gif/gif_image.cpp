@@ -4,9 +4,9 @@
 #include <new>
 
 #include "finder/gif/lzw_decoder.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
 
 namespace lumsift {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "finder/gif/gif_blocks.h"
-#include "platform/graphics.h"
-#include "platform/mapped_stream.h"
-#include "platform/streams.h"
+#include "platform/core/graphics.h"
+#include "platform/core/mapped_stream.h"
+#include "platform/core/streams.h"
 
 namespace lumsift {
 

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/exceptions.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 namespace lumsift {
 

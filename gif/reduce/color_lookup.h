@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

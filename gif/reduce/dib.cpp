@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 namespace tabulon {
 

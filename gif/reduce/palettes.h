@@ -1,6 +1,6 @@
 #pragma once
 // Palettes for reduction. Each call makes a new palette, except DefaultPalette's shared one.
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

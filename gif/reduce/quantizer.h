@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gif/reduce/dib.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

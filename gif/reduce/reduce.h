@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 namespace tabulon {
 

@@ -9,8 +9,8 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "maker/cli/optimize_switches.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 #ifndef TABULON_VERSION
 #define TABULON_VERSION "1.38"

@@ -11,7 +11,7 @@
 #include "common/giflib_oracle.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace gif_test {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace reduce_test {
 

@@ -9,8 +9,9 @@
 #include "flip/flip_label.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/canvas_text.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
 
 namespace gif_test {
 
@@ -100,7 +101,7 @@ inline void MakeSlidingText(tabulon::TGIFImage& image, int width, int height, in
         c.Font.Name = "Arial";
         c.Font.Height = -(height / 2);
         c.Font.Color = 0x993300;
-        c.TextOut(width - k * step, height / 4, "Sliding text, one step per frame");
+        TextOut(c, width - k * step, height / 4, "Sliding text, one step per frame");
         AddWebFrame(image, b, 3 + k % 4);
     }
     AddLoop(image);

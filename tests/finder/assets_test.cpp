@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "finder/assets.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 #include "platform/icon.h"
 
 using namespace platform;

@@ -6,8 +6,9 @@
 
 #include "finder/main_form.h"
 #include "finder_fixture.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/qt_image.h"
 
 using namespace finder_test;
 using lumsift::TForm1;
@@ -145,7 +146,7 @@ TEST(Ordering, TheCurrentPictureStaysCurrentAtItsNewRow) {
     f->ListBox1.ItemIndex = 2;
     f->ListBox1Click();
     ASSERT_EQ(f->Grid->Cell(0, 3), "c.bmp");
-    const QImage shown = f->Image1->Bitmap().ToImage();
+    const QImage shown = ToQImage(f->Image1->Bitmap());
     EXPECT_EQ(shown.pixel(5, 5), QColor(0x5D, 0x5D, 0x5D).rgb());
 
     f->Button7Click();
@@ -159,7 +160,7 @@ TEST(Ordering, TheCurrentPictureStaysCurrentAtItsNewRow) {
     EXPECT_TRUE(f->Button5->isEnabled());
     EXPECT_TRUE(f->Button6->isEnabled());
     EXPECT_EQ(f->Image1->toolTip().section('\n', 0, 0).toStdString(), t.Path() + "/c.bmp");
-    EXPECT_EQ(f->Image1->Bitmap().ToImage(), shown);
+    EXPECT_EQ(ToQImage(f->Image1->Bitmap()), shown);
     GridRows(*f);
 }
 

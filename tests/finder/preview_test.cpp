@@ -17,8 +17,9 @@
 #include "finder/main_form.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/qt_image.h"
 #include "platform/shell.h"
 
 using namespace finder_test;
@@ -453,5 +454,5 @@ TEST(CommandLine, PreviewWritesThePreviewOrFailsWithAReason) {
     EXPECT_EQ(r.out, "");
     QImage shown(QString::fromStdString(t.Path("bad.png")));
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
-              lumsift::LoadAssetBitmap("bad_file.bmp").ToImage().convertToFormat(QImage::Format_RGB32));
+              platform::ToQImage(lumsift::LoadAssetBitmap("bad_file.bmp")).convertToFormat(QImage::Format_RGB32));
 }

@@ -19,7 +19,7 @@
 #include "finder/picture_formats.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
 
 using namespace finder_test;
 using lumsift::TForm1;

@@ -8,6 +8,8 @@
 
 #include "flip_probe.h"
 
+#include "platform/canvas_text.h"
+
 using namespace platform;
 using namespace tabulon;
 using tabulon::testing::Probe;
@@ -59,13 +61,13 @@ void SetUpLabel(Probe& label, int w, int h, const std::string& caption, int pixe
 int LineHeight(const TFont& font) {
     TBitmap scratch(1, 1);
     scratch.Canvas().Font = font;
-    return scratch.Canvas().TextHeight("Ag");
+    return TextHeight(scratch.Canvas(), "Ag");
 }
 
 int TextWidth(const TFont& font, const std::string& s) {
     TBitmap scratch(1, 1);
     scratch.Canvas().Font = font;
-    return scratch.Canvas().TextWidth(s);
+    return TextWidth(scratch.Canvas(), s);
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ int TextWidth(const TFont& font, const std::string& s) {
 TEST(FlipText, ArialResolvesToAMetricCompatibleFace) {
     TFont f;
     f.Name = "Arial";
-    EXPECT_EQ(QFontInfo(f.ToQFont()).family(), QString("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(ToQFont(f)).family(), QString("Liberation Sans"));
 }
 
 TEST(FlipText, HingeRowsAcrossTheFullWidth) {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_test_util.h"
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
-#include "common/gif_test_util.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 using namespace tabulon;
 using gif_test::AddFrame;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/reduce_test_util.h"
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/reduce/reduce.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 #include "platform/svg_image.h"
-#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;

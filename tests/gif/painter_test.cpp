@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/gif_test_util.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
-#include "common/gif_test_util.h"
-#include "platform/canvas.h"
-#include "platform/thread_sync.h"
+#include "platform/core/canvas.h"
+#include "platform/core/thread_sync.h"
 
 using namespace tabulon;
 using platform::RGB;

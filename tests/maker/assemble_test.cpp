@@ -16,11 +16,11 @@
 
 #include "gif/reduce/reduce.h"
 #include "maker/command_line.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 #include "platform/jpeg_image.h"
-#include "platform/picture.h"
 #include "platform/png_image.h"
-#include "platform/streams.h"
 
 namespace {
 

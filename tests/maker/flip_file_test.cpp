@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maker/flip_file.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 using namespace platform;
 using namespace tabulon;

@@ -8,7 +8,8 @@
 #include <fstream>
 
 #include "form_fixture.h"
-#include "platform/graphics.h"
+#include "platform/canvas_text.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon::testing {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(FormTest, WrapToFitSplitsLongLinesToTheLabelWidth) {
     std::string joined;
     for (size_t i = 1; i < lines.size(); ++i) joined += lines[i];
     EXPECT_EQ(joined, "a much longer line of words that cannot fit in a narrow label at all");
-    const QFontMetrics metrics(form->FlipLabel2->Font().ToQFont());
+    const QFontMetrics metrics(ToQFont(form->FlipLabel2->Font()));
     for (const std::string& l : lines)
         EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(l).trimmed()), 300) << l;
 }

@@ -13,7 +13,7 @@
 
 #include "flip/flip_label.h"
 #include "maker/flip_file.h"
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 namespace tabulon::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,10 @@
 // One-pixel lines and rotated text boxes on a canvas.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/canvas_paint.h"
+#include "platform/canvas_text.h"
+#include "platform/core/canvas.h"
+#include "platform/core/graphics.h"
 
 using namespace platform;
 
@@ -25,7 +27,7 @@ TEST(CanvasLines, StraightLinesLeaveOutTheirEndPoint) {
         TBitmap b = White(12, 12);
         b.Canvas().Pen.Color = clBlack;
         b.Canvas().MoveTo(c.x0, c.y0);
-        b.Canvas().LineTo(c.x1, c.y1);
+        LineTo(b.Canvas(), c.x1, c.y1);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x) {
                 bool on;
@@ -47,10 +49,10 @@ TEST(CanvasText, RotatedTextBoxTurnsWithTheText) {
     c.Font.Color = clBlack;
     c.Brush.Color = clYellow;
     c.Brush.Style = TBrushStyle::bsSolid;
-    const int tw = c.TextWidth("WW"), th = c.TextHeight("WW");
+    const int tw = TextWidth(c, "WW"), th = TextHeight(c, "WW");
     ASSERT_GT(tw, 4);
     c.Font.Escapement = 900;  // reads upwards from (10, 50)
-    c.TextOut(10, 50, "WW");
+    TextOut(c, 10, 50, "WW");
     // The box now spans x 10 .. 10 + th and y 50 - tw .. 50.
     EXPECT_EQ(b.Pixel(10, 50 - 1), clYellow);
     EXPECT_EQ(b.Pixel(10 + th - 1, 50 - tw), clYellow);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/sysutils.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
 
 using namespace platform;
 

@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 #include "platform/icon.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
 
 using namespace platform;
 

@@ -8,12 +8,13 @@
 #include <functional>
 #include <jpeglib.h>
 
-#include "platform/canvas.h"
-#include "platform/decode_hint.h"
-#include "platform/exceptions.h"
+#include "platform/core/canvas.h"
+#include "platform/core/decode_hint.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 #include "platform/jpeg_image.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/qt_image.h"
 
 using namespace platform;
 
@@ -152,7 +153,7 @@ TEST(JpegImage, FromAStreamTheSamePixelsAndNoFileDataKept) {
         ASSERT_NE(fromStream.Bitmap(), nullptr);
         EXPECT_EQ(fromStream.Width(), 800);
         EXPECT_EQ(fromStream.ScaleNumerator(), fromBytes.ScaleNumerator());
-        EXPECT_EQ(fromStream.Bitmap()->ToImage(), fromBytes.Bitmap()->ToImage());
+        EXPECT_EQ(ToQImage(*fromStream.Bitmap()), ToQImage(*fromBytes.Bitmap()));
         TMemoryStream saved;
         EXPECT_THROW(fromStream.SaveToStream(saved), EInvalidGraphicOperation);
     }
@@ -163,7 +164,7 @@ TEST(JpegImage, FromAStreamTheSamePixelsAndNoFileDataKept) {
     TBytesStream stream(bytes.data(), int64_t(half));
     cutStream.LoadFromStream(stream);
     ASSERT_NE(cutStream.Bitmap(), nullptr);
-    EXPECT_EQ(cutStream.Bitmap()->ToImage(), cutBytes.Bitmap()->ToImage());
+    EXPECT_EQ(ToQImage(*cutStream.Bitmap()), ToQImage(*cutBytes.Bitmap()));
 }
 
 TEST(JpegImage, ScaleTargetDecodesFewerPixelsButReportsFullSize) {

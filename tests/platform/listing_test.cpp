@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 #include "platform/listing.h"
 
 using namespace platform;

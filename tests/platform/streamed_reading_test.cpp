@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/exceptions.h"
-#include "platform/graphics.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 #include "platform/icon.h"
 #include "platform/jpeg_image.h"
-#include "platform/streams.h"
 
 using namespace platform;
 

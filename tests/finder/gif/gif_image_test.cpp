@@ -19,10 +19,11 @@
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/picture.h"
-#include "platform/streams.h"
+#include "platform/canvas_text.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/picture.h"
+#include "platform/core/streams.h"
 
 using giftest::GifBuilder;
 using giftest::ParseError;
@@ -403,7 +404,7 @@ TEST(GifFrames, FrameBitmapsRefuseChanges) {
         {"SetColorTable", [&] { b.SetColorTable({}); }},
         {"Assign", [&] { b.Assign(other); }},
         {"FillRect", [&] { b.Canvas().FillRect(platform::Rect(0, 0, 3, 2)); }},
-        {"TextOut", [&] { b.Canvas().TextOut(0, 0, "x"); }},
+        {"TextOut", [&] { TextOut(b.Canvas(), 0, 0, "x"); }},
     };
     for (const auto& [name, change] : changes)
         EXPECT_EQ(ErrorOf(change), "Cannot modify TGIFFrame bitmap") << name;

@@ -14,8 +14,8 @@
 #include "common/giflib_oracle.h"
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
-#include "platform/canvas.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/streams.h"
 
 using lumsift::TGIFData;
 using lumsift::TGIFImage;

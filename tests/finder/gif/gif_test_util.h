@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "finder/gif/gif_image.h"
-#include "platform/streams.h"
+#include "platform/core/streams.h"
 
 namespace giftest {
 

@@ -10,9 +10,9 @@
 #include "common/giflib_oracle.h"
 #include "finder/gif/lzw_decoder.h"
 #include "gif_test_util.h"
-#include "platform/exceptions.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 using giftest::CodeWriter;
 using lumsift::TDecoder;

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/reduce_test_util.h"
 #include "gif/gif_exception.h"
 #include "gif/reduce/color_lookup.h"
 #include "gif/reduce/dib.h"
 #include "gif/reduce/dither_engine.h"
 #include "gif/reduce/palettes.h"
 #include "gif/reduce/reduce.h"
-#include "platform/exceptions.h"
-#include "common/reduce_test_util.h"
+#include "platform/core/exceptions.h"
 
 using namespace tabulon;
 using platform::RGB;

@@ -4,7 +4,7 @@
 
 #include "gif/reduce/reduce.h"
 #include "gif/reduce/reduction_names.h"
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 using namespace tabulon;
 

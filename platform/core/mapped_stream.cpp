@@ -1,4 +1,4 @@
-#include "platform/mapped_stream.h"
+#include "platform/core/mapped_stream.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

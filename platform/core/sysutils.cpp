@@ -1,11 +1,10 @@
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
-#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
-#include "platform/exceptions.h"
+#include "platform/core/exceptions.h"
 
 namespace platform {
 
@@ -86,11 +85,6 @@ std::string LowerCase(const std::string& s) {
     std::string r = s;
     std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
     return r;
-}
-
-int AnsiCompareText(const std::string& a, const std::string& b) {
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-        .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/decode_hint.h"
+#include "platform/core/decode_hint.h"
 
 namespace platform {
 

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-class QImage;
-
 namespace platform {
 
 class TStream;
 class TCanvas;
+class TBitmap;
 
 // ---- colours ----
 // Low byte red, then green, then blue; a non-zero high byte marks a system colour.
@@ -107,6 +106,14 @@ public:
     virtual void SaveToStream(TStream& stream) = 0;
     virtual HPALETTE Palette() const { return nullptr; }
     virtual bool Transparent() const { return false; }
+    // The decoded pixels of a graphic that holds them as a bitmap; none otherwise.
+    virtual const TBitmap* DecodedBitmap() const { return nullptr; }
+    // Where a graphic's transparent pixels are found when it becomes a frame: nowhere, in its
+    // AND mask (icons), or by drawing it over black and over white (vector pictures).
+    enum class TMaskSource { None, AndMask, Drawing };
+    virtual TMaskSource MaskSource() const { return TMaskSource::None; }
+    // The AND mask of a graphic whose MaskSource is AndMask: set where it is transparent.
+    virtual TBitmap AndMask() const;
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
 
@@ -181,21 +188,17 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
 
-    // A 32-bit RGB copy for display and for Qt drawing.
-    QImage ToImage() const;
-    // Replaces the pixels by the picture, converted to the current pixel format
-    // (a bitmap without pixels takes the device format).
-    void FromImage(const QImage& image);
-
     // Called before the pixels change; may throw to refuse the change.
     std::function<void()> OnChanging;
     // Pixel writers outside the bitmap bracket their writes with these two.
     void NotifyChanging();
     void NotifyChanged() { Changed(); }
+    // New zero pixels of w x h in format pf, without notification; a paletted format keeps its
+    // colour table when it fits.
+    void Reallocate(int w, int h, TPixelFormat pf);
 
 private:
     friend class TCanvas;
-    void Reallocate(int w, int h, TPixelFormat pf);
     void TakeFrom(TBitmap& other);
 
     int width_ = 0, height_ = 0, stride_ = 0;

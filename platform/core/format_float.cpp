@@ -1,4 +1,4 @@
-#include "platform/format_float.h"
+#include "platform/core/format_float.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Float formatting with the class library's patterns.
 #include <gtest/gtest.h>
 
-#include "platform/format_float.h"
+#include "platform/core/format_float.h"
 
 using platform::FormatFloat;
 

@@ -16,8 +16,5 @@ std::string IntToStr(long long value);
 std::string Trim(const std::string& s);
 std::string UpperCase(const std::string& s);  // ASCII letters only
 std::string LowerCase(const std::string& s);  // ASCII letters only
-// Case-insensitive comparison of UTF-8 texts, like the class library's
-// AnsiCompareText: <0, 0 or >0.
-int AnsiCompareText(const std::string& a, const std::string& b);
 
 }  // namespace platform

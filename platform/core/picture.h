@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "platform/graphics.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/graphics.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
-#include "platform/graphics.h"
-#include "platform/streams.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/file_sizes.h"
+#include "platform/core/file_sizes.h"
 
 #include <filesystem>
 

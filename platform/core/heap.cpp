@@ -1,4 +1,4 @@
-#include "maker/cli/heap_pages.h"
+#include "platform/core/heap.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace tabulon {
+namespace platform {
 
-void PrepareHeapForFrames(size_t bytes) {
+void ReserveHeap(size_t bytes) {
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
     const int pad = static_cast<int>(std::min<size_t>(bytes, INT_MAX / 2));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -35,4 +35,4 @@ void PrepareHeapForFrames(size_t bytes) {
     madvise(top, end - first, MADV_DONTNEED);
 }
 
-}  // namespace tabulon
+}  // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
+
+#include <cmath>
 
 #include <algorithm>
 #include <cstring>
@@ -179,5 +181,12 @@ void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const
     }
     dst.NotifyChanged();
 }
+
+int TFont::Size() const {
+    const int ppi = Screen().PixelsPerInch;
+    return -int(std::lround(double(Height) * 72.0 / ppi));
+}
+
+void TFont::SetSize(int points) { Height = -int(std::lround(double(points) * Screen().PixelsPerInch / 72.0)); }
 
 }  // namespace platform

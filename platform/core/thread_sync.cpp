@@ -1,4 +1,4 @@
-#include "platform/thread_sync.h"
+#include "platform/core/thread_sync.h"
 
 #include <condition_variable>
 #include <deque>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/event_loop.h"
+#include "platform/core/event_loop.h"
 
 namespace platform {
 

@@ -1,14 +1,11 @@
 #pragma once
-// Drawing surface of a TBitmap: brush, pen, font, fills, lines, text and
-// block copies with raster operations.
+// Drawing surface of a TBitmap: brush, pen, font, fills and block copies with raster
+// operations. Text and lines drawn through the toolkit are in platform/canvas_text.h and
+// platform/canvas_paint.h.
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "platform/graphics.h"
-
-class QFont;
-class QPainter;
+#include "platform/core/graphics.h"
 
 namespace platform {
 
@@ -37,7 +34,6 @@ struct TFont {
     bool Antialias = true;
     int Size() const;  // points at the screen's pixels per inch
     void SetSize(int points);
-    QFont ToQFont() const;
     bool operator==(const TFont&) const = default;
 };
 
@@ -48,12 +44,6 @@ constexpr TCopyMode cmBlackness = 0x00000042, cmDstInvert = 0x00550009, cmMergeC
                     cmPatCopy = 0x00F00021, cmPatInvert = 0x005A0049, cmPatPaint = 0x00FB0A09,
                     cmSrcAnd = 0x008800C6, cmSrcCopy = 0x00CC0020, cmSrcErase = 0x00440328,
                     cmSrcInvert = 0x00660046, cmSrcPaint = 0x00EE0086, cmWhiteness = 0x00FF0062;
-
-// Text drawing flags.
-enum : unsigned {
-    DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10,
-    DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800
-};
 
 class TCanvas {
 public:
@@ -67,26 +57,15 @@ public:
     TPoint PenPos;
 
     void FillRect(const TRect& r);
-    void Rectangle(const TRect& r);
     void MoveTo(int x, int y) { PenPos = {x, y}; }
-    void LineTo(int x, int y);
     TColor Pixel(int x, int y) const { return target_.Pixel(x, y); }
     void SetPixel(int x, int y, TColor c) { target_.SetPixel(x, y, c); }
-
-    void TextOut(int x, int y, const std::string& text);
-    int TextWidth(const std::string& text);
-    int TextHeight(const std::string& text);
-    // Draws text into r with the DT_ flags; with DT_CALCRECT only measures and
-    // sets r's right and bottom. Returns the height of the text.
-    int DrawText(const std::string& text, TRect& r, unsigned flags);
 
     // Copies srcRect of source into dest with CopyMode; a size change stretches
     // with the default stretch mode (dropped rows and columns AND-combined).
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect);
     void Draw(int x, int y, TGraphic& graphic);
     void StretchDraw(const TRect& dest, TGraphic& graphic);
-    // Runs f with a QPainter on the target's pixels.
-    void Paint(const std::function<void(QPainter&)>& f);
 
 private:
     TBitmap& target_;

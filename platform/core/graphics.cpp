@@ -1,4 +1,4 @@
-#include "platform/graphics.h"
+#include "platform/core/graphics.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/core/canvas.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streams.h"
 
 namespace platform {
 
@@ -127,6 +127,8 @@ TScreen& Screen() {
 }
 
 // ---- graphic ----
+
+TBitmap TGraphic::AndMask() const { return TBitmap(); }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
     TFileStream f(fileName, fmOpenRead);

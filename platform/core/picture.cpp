@@ -1,26 +1,18 @@
-#include "platform/picture.h"
+#include "platform/core/picture.h"
 
 #include <algorithm>
 
-#include "platform/decode_hint.h"
-#include "platform/exceptions.h"
-#include "platform/icon.h"
-#include "platform/jpeg_image.h"
-#include "platform/png_image.h"
-#include "platform/svg_image.h"
-#include "platform/sysutils.h"
+#include "platform/core/decode_hint.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
 
 namespace platform {
 
 namespace {
 std::vector<TFileFormat>& Registry() {
+    // The formats decoded by the toolkit join when it is lent (see platform/toolkit.h).
     static std::vector<TFileFormat> formats = {
         {"bmp", "Bitmaps", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
-        {"ico", "Icon", [] { return std::unique_ptr<TGraphic>(new TIcon()); }},
-        {"jpg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
-        {"jpeg", "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
-        {"png", "Portable Network Graphics", [] { return std::unique_ptr<TGraphic>(new TPNGImage()); }},
-        {"svg", "Scalable Vector Graphics", [] { return std::unique_ptr<TGraphic>(new TSvgImage()); }},
     };
     return formats;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// This program's place and its hand-over to another program.
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// The folder holding the running program.
+std::filesystem::path ProgramFolder();
+// Replaces this process with the program at path, passing argv on (argv[0] included). Returns
+// only when that fails, with the system's reason.
+std::string ReplaceProcess(const std::filesystem::path& path, char** argv);
+
+}  // namespace platform
