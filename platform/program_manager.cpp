@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
 #include "platform/shell.h"
 
 namespace platform {
@@ -22,19 +23,7 @@ namespace {
 constexpr const char* kPrefix = "progman-";
 constexpr size_t kMaxNamePiece = 100;
 
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
+bool SameText(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
 // "text" -> text; anything else as it is.
 std::string Unquote(const std::string& arg) {
@@ -407,7 +396,7 @@ std::map<std::string, TDdeServer>& Servers() {
 }
 
 const TDdeServer* FindServer(const std::string& service, const std::string& topic) {
-    const auto it = Servers().find(Upper(service));
+    const auto it = Servers().find(UpperCase(service));
     if (it == Servers().end()) return nullptr;
     for (const auto& t : it->second.Topics)
         if (SameText(t, topic)) return &it->second;
@@ -424,9 +413,9 @@ TDdeServer ProgramManagerServer() {
 
 void SetDdeServer(const std::string& service, TDdeServer server) {
     if (server.Execute)
-        Servers()[Upper(service)] = std::move(server);
+        Servers()[UpperCase(service)] = std::move(server);
     else
-        Servers().erase(Upper(service));
+        Servers().erase(UpperCase(service));
 }
 
 std::function<void(const std::string&, const std::string&)>& DdeLauncher() {
