@@ -166,8 +166,8 @@ public:
 
     // One global colour table holding the colours the frames use, most used first.
     void BuildGlobalColorMap();
-    // Rewrites the frames for a smaller file showing the same animation; ReduceFrameColors is
-    // refused with a custom palette as reductionMethod.
+    // Rewrites the frames for a smaller file showing the same animation; ReduceFrameColors
+    // without CleanUpFrames is refused ("Invalid reduction method") for a custom palette.
     void OptimizeFrames(TGIFOptimizeOptions options, TColorReduction reductionMethod = TColorReduction::None);
 
     // Passes an item's warning to OnGIFWarning when one is set.
