@@ -55,8 +55,9 @@ void BM_Optimize(benchmark::State& state) {
         TGIFImage image;
         platform::TMemoryStream in(input);
         image.LoadFromStream(in);
-        RunOptimizers(image, TOptimizeSwitches{true, uint8_t(MergeFrames | CropFrames | (smallest ? ShrinkFrames : 0)), gcLZW},
-                      std::cerr);
+        TGIFOptimizeOptions options = TGIFOptimizeOption::MergeFrames | TGIFOptimizeOption::CropFrames;
+        if (smallest) options |= TGIFOptimizeOption::ShrinkFrames;
+        RunOptimizers(image, TOptimizeSwitches{true, options, TGIFCoder::LZW}, std::cerr);
         size = Save(image).size();
     }
     state.SetLabel(std::string(kInputs[state.range(0)].File) + (smallest ? " --smallest" : ""));

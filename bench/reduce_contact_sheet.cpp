@@ -64,21 +64,26 @@ int main(int argc, char** argv) {
     };
     place(0, 0, photo, "original");
     for (int kind = 0; kind < kinds; ++kind)
-        place(kind + 1, 0, QImage(), QString("dither %1 %2").arg(kind).arg(tabulon::DitherKindName(uint8_t(kind)).c_str()));
+        place(kind + 1, 0, QImage(),
+              QString("dither %1 %2").arg(kind).arg(tabulon::DitherKindName(tabulon::TDitherKind(kind)).c_str()));
     const platform::HPALETTE custom = CustomPalette();
     for (int method = 1; method <= methods; ++method) {
         place(0, method, QImage(),
-              QString("method %1 %2").arg(method).arg(tabulon::ReductionMethodName(uint8_t(method)).c_str()));
+              QString("method %1 %2")
+                  .arg(method)
+                  .arg(tabulon::ReductionMethodName(tabulon::TColorReduction(method)).c_str()));
         for (int kind = 0; kind < kinds; ++kind) {
             platform::TBitmap source = ToBitmap(photo);
-            const auto reduced = tabulon::ReduceBitmapColors(source, uint8_t(method), uint8_t(kind), 8, custom);
+            const auto reduced = tabulon::ReduceBitmapColors(source, tabulon::TColorReduction(method),
+                                                             tabulon::TDitherKind(kind), 8, custom);
             if (reduced->Empty()) {
                 std::fprintf(stderr, "%s: method %d, dither %d gave nothing\n", argv[0], method, kind);
                 return 1;
             }
             place(kind + 1, method, reduced->ToImage(),
-                  QString("%1 / %2").arg(tabulon::ReductionMethodName(uint8_t(method)).c_str())
-                      .arg(tabulon::DitherKindName(uint8_t(kind)).c_str()));
+                  QString("%1 / %2")
+                      .arg(tabulon::ReductionMethodName(tabulon::TColorReduction(method)).c_str())
+                      .arg(tabulon::DitherKindName(tabulon::TDitherKind(kind)).c_str()));
         }
     }
     painter.end();

@@ -98,8 +98,8 @@ void BM_Ours_Quantize8_FloydSteinberg(benchmark::State& state) {
         platform::TBitmap source(gSource);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const auto result = tabulon::ReduceBitmapColors(source, tabulon::ReduceQuantize, tabulon::DitherFloydSteinberg,
-                                                        8, nullptr);
+        const auto result = tabulon::ReduceBitmapColors(source, tabulon::TColorReduction::Quantize,
+                                                        tabulon::TDitherKind::FloydSteinberg, 8, nullptr);
         Record(gOurs, start);
         if (result->Empty()) state.SkipWithError("empty result");
         if (gOursError < 0) {

@@ -146,7 +146,7 @@ void BM_EncodeOurs(benchmark::State& state, int index) {
 void BM_EncodeOursRle(benchmark::State& state, int index) {
     const Picture& pic = Pictures()[size_t(index)];
     auto image = MakeImage(pic);
-    image->Coder = tabulon::gcRLE;
+    image->Coder = tabulon::TGIFCoder::RLE;
     platform::TMemoryStream s;
     Bytes out;
     for (auto _ : state) {

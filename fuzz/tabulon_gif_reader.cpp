@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.LoadFromStream(in);
     } catch (const tabulon::GIFException&) {
     }
-    for (uint8_t coder : {tabulon::gcLZW, tabulon::gcRLE}) {
+    for (tabulon::TGIFCoder coder : {tabulon::TGIFCoder::LZW, tabulon::TGIFCoder::RLE}) {
         image.Coder = coder;
         platform::TMemoryStream out;
         try {

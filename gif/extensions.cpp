@@ -7,6 +7,8 @@
 
 namespace tabulon {
 
+using namespace gifformat;
+
 namespace {
 void PutU16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -38,7 +40,7 @@ TGIFExtension::~TGIFExtension() {
 }
 
 void TGIFExtension::SaveToStream(platform::TStream& stream) {
-    const uint8_t intro[2] = {0x21, Label()};
+    const uint8_t intro[2] = {ExtensionIntroducer, Label()};
     stream.WriteBuffer(intro, 2);
     SaveBody(stream);
 }
@@ -46,7 +48,7 @@ void TGIFExtension::SaveToStream(platform::TStream& stream) {
 void TGIFExtension::LoadFromStream(platform::TStream& stream) {
     uint8_t intro[2];
     ReadCheck(stream, intro, 2);
-    if (intro[0] != 0x21) throw GIFException(gifmsg::InvalidExtensionIntroducer);
+    if (intro[0] != ExtensionIntroducer) throw GIFException(gifmsg::InvalidExtensionIntroducer);
     if (intro[1] != Label()) throw GIFException(gifmsg::ExtensionMismatch);
     LoadBody(stream);
 }
@@ -54,8 +56,9 @@ void TGIFExtension::LoadFromStream(platform::TStream& stream) {
 // ---- graphic control ----
 
 const TGIFExtensionClass TGIFGraphicControlExtension::Class{
-    "TGIFGraphicControlExtension", 0xF9,
-    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFGraphicControlExtension>(frame); }, ResolveSelf};
+    "TGIFGraphicControlExtension", GraphicControlLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFGraphicControlExtension>(frame); },
+    ResolveSelf};
 
 TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* frame) : TGIFExtension(frame) {
     if (frame != nullptr && frame->GraphicControl == nullptr) frame->GraphicControl = this;
@@ -68,7 +71,7 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
 }
 
 void TGIFGraphicControlExtension::SetTransparent(bool value) {
-    GCFlags = static_cast<uint8_t>(value ? GCFlags | 1 : GCFlags & ~1);
+    GCFlags = static_cast<uint8_t>(value ? GCFlags | TransparentFlag : GCFlags & ~TransparentFlag);
     if (Frame != nullptr) Frame->Transparent = value;
 }
 
@@ -84,7 +87,7 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(int value) {
 }
 
 void TGIFGraphicControlExtension::SaveBody(platform::TStream& stream) {
-    uint8_t b[6] = {4, GCFlags, 0, 0, TransparentIndex, 0};
+    uint8_t b[6] = {GraphicControlBlockSize, GCFlags, 0, 0, TransparentIndex, 0};
     PutU16(b + 2, DelayValue);
     stream.WriteBuffer(b, 6);
 }
@@ -92,30 +95,31 @@ void TGIFGraphicControlExtension::SaveBody(platform::TStream& stream) {
 // The block's own size byte counts: a short block leaves the rest zero (and the frame not
 // transparent), a longer one is skipped; then everything up to the terminator.
 void TGIFGraphicControlExtension::LoadBody(platform::TStream& stream) {
-    uint8_t b[4] = {};
-    const int size = ReadFixedBlock(stream, b, 4);
+    uint8_t b[GraphicControlBlockSize] = {};
+    const int size = ReadFixedBlock(stream, b, GraphicControlBlockSize);
     if (size < 0 || !SkipSubBlocks(stream)) {
         Warn(1, gifmsg::PrematureEnd);
         return;
     }
-    const bool whole = size >= 4;
+    const bool whole = size >= GraphicControlBlockSize;
     if (!whole) Warn(1, gifmsg::PrematureEnd);
     BlockSize = static_cast<uint8_t>(size);
     GCFlags = b[0];
     DelayValue = GetU16(b + 1);
     TransparentIndex = b[3];
     Terminator = 0;
-    if (whole && (GCFlags & 1) && Frame != nullptr) Frame->Transparent = true;
+    if (whole && (GCFlags & TransparentFlag) && Frame != nullptr) Frame->Transparent = true;
 }
 
 // ---- plain text ----
 
 const TGIFExtensionClass TGIFTextExtension::Class{
-    "TGIFTextExtension", 0x01, [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFTextExtension>(frame); },
+    "TGIFTextExtension", PlainTextLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFTextExtension>(frame); },
     ResolveSelf};
 
 void TGIFTextExtension::SaveBody(platform::TStream& stream) {
-    uint8_t b[13] = {12};
+    uint8_t b[13] = {PlainTextBlockSize};
     PutU16(b + 1, GridLeft);
     PutU16(b + 3, GridTop);
     PutU16(b + 5, GridWidth);
@@ -130,9 +134,9 @@ void TGIFTextExtension::SaveBody(platform::TStream& stream) {
 
 void TGIFTextExtension::LoadBody(platform::TStream& stream) {
     uint8_t b[13] = {};
-    const int size = ReadFixedBlock(stream, b + 1, 12);
+    const int size = ReadFixedBlock(stream, b + 1, PlainTextBlockSize);
     if (size < 0) throw GIFException(gifmsg::PrematureEnd);
-    if (size < 12) Warn(1, gifmsg::PrematureEnd);
+    if (size < PlainTextBlockSize) Warn(1, gifmsg::PrematureEnd);
     BlockSize = static_cast<uint8_t>(size);
     GridLeft = GetU16(b + 1);
     GridTop = GetU16(b + 3);
@@ -148,8 +152,9 @@ void TGIFTextExtension::LoadBody(platform::TStream& stream) {
 // ---- comment ----
 
 const TGIFExtensionClass TGIFCommentExtension::Class{
-    "TGIFCommentExtension", 0xFE,
-    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFCommentExtension>(frame); }, ResolveSelf};
+    "TGIFCommentExtension", CommentLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFCommentExtension>(frame); },
+    ResolveSelf};
 
 void TGIFCommentExtension::SaveBody(platform::TStream& stream) { WriteTextBlocks(stream, Lines); }
 
@@ -182,8 +187,9 @@ const TGIFExtensionClass* ResolveApplication(const TGIFExtensionClass* self, pla
 // The base class cannot read data sub-blocks itself; instances are made as unknown blocks,
 // which raise the base class's errors for a bad block size.
 const TGIFExtensionClass TGIFApplicationExtension::Class{
-    "TGIFApplicationExtension", 0xFF,
-    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); }, ResolveApplication};
+    "TGIFApplicationExtension", ApplicationLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); },
+    ResolveApplication};
 
 std::string TGIFApplicationExtension::IdentifierText() const {
     std::string s(Identifier.begin(), Identifier.end());
@@ -200,7 +206,7 @@ void TGIFApplicationExtension::SetIdentifier(const char* identifier, const char*
 
 void TGIFApplicationExtension::SaveBody(platform::TStream& stream) {
     uint8_t b[12];
-    b[0] = 11;
+    b[0] = ApplicationBlockSize;
     std::memcpy(b + 1, Identifier.data(), 8);
     std::memcpy(b + 9, AuthCode.data(), 3);
     stream.WriteBuffer(b, 12);
@@ -226,7 +232,8 @@ void TGIFApplicationExtension::LoadBody(platform::TStream& stream) {
 // ---- looping block ----
 
 const TGIFExtensionClass TGIFAppExtNSLoop::Class{
-    "TGIFAppExtNSLoop", 0xFF, [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFAppExtNSLoop>(frame); },
+    "TGIFAppExtNSLoop", ApplicationLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFAppExtNSLoop>(frame); },
     ResolveSelf};
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame) {
@@ -234,12 +241,12 @@ TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtensi
 }
 
 void TGIFAppExtNSLoop::WriteData(platform::TStream& stream) {
-    uint8_t b[4] = {3, 1, 0, 0};
+    uint8_t b[4] = {3, LoopCountSubBlock, 0, 0};
     PutU16(b + 2, LoopCount);
     stream.WriteBuffer(b, 4);
     if (BufferSize > 0) {
         const uint8_t c[6] = {5,
-                              2,
+                              BufferSizeSubBlock,
                               static_cast<uint8_t>(BufferSize),
                               static_cast<uint8_t>(BufferSize >> 8),
                               static_cast<uint8_t>(BufferSize >> 16),
@@ -254,13 +261,13 @@ void TGIFAppExtNSLoop::ReadData(platform::TStream& stream) {
     while (n != 0) {
         const uint8_t id = ReadByteCheck(stream);
         int left = n - 1;
-        if ((id & 7) == 1) {
+        if ((id & LoopSubBlockIdMask) == LoopCountSubBlock) {
             if (left < 2) throw GIFException(gifmsg::InvalidData);
             uint8_t b[2];
             ReadCheck(stream, b, 2);
             LoopCount = GetU16(b);
             left -= 2;
-        } else if ((id & 7) == 2) {
+        } else if ((id & LoopSubBlockIdMask) == BufferSizeSubBlock) {
             if (left < 4) throw GIFException(gifmsg::InvalidData);
             uint8_t b[4];
             ReadCheck(stream, b, 4);
@@ -275,8 +282,9 @@ void TGIFAppExtNSLoop::ReadData(platform::TStream& stream) {
 // ---- unknown application block ----
 
 const TGIFExtensionClass TGIFUnknownAppExtension::Class{
-    "TGIFUnknownAppExtension", 0xFF,
-    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); }, ResolveSelf};
+    "TGIFUnknownAppExtension", ApplicationLabel,
+    [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); },
+    ResolveSelf};
 
 void TGIFUnknownAppExtension::WriteData(platform::TStream& stream) {
     for (const TGIFBlock& block : Blocks) {
@@ -320,10 +328,10 @@ const TGIFExtensionClass* TAppExtensionList::Find(const uint8_t* identifier) con
 TExtensionList& ExtensionList() {
     static TExtensionList list = [] {
         TExtensionList l;
-        l.Add(0x01, &TGIFTextExtension::Class);
-        l.Add(0xF9, &TGIFGraphicControlExtension::Class);
-        l.Add(0xFE, &TGIFCommentExtension::Class);
-        l.Add(0xFF, &TGIFApplicationExtension::Class);
+        l.Add(PlainTextLabel, &TGIFTextExtension::Class);
+        l.Add(GraphicControlLabel, &TGIFGraphicControlExtension::Class);
+        l.Add(CommentLabel, &TGIFCommentExtension::Class);
+        l.Add(ApplicationLabel, &TGIFApplicationExtension::Class);
         return l;
     }();
     return list;

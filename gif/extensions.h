@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/gif_format.h"
 #include "gif/gif_items.h"
 
 namespace tabulon {
@@ -51,16 +52,22 @@ public:
     static const TGIFExtensionClass Class;
     const TGIFExtensionClass& ClassType() const override { return Class; }
 
-    uint8_t BlockSize = 4;
+    uint8_t BlockSize = gifformat::GraphicControlBlockSize;
     uint8_t GCFlags = 0;
     uint16_t DelayValue = 0;
     uint8_t TransparentIndex = 0;
     uint8_t Terminator = 0;
 
-    int Disposal() const { return (GCFlags >> 2) & 7; }
-    void SetDisposal(int value) { GCFlags = uint8_t((GCFlags & ~0x1C) | ((value * 4) & 0x1C)); }
-    bool UserInput() const { return (GCFlags & 0x02) != 0; }
-    bool Transparent() const { return (GCFlags & 0x01) != 0; }
+    TGIFDisposal Disposal() const {
+        return static_cast<TGIFDisposal>((GCFlags & gifformat::DisposalMask) >> gifformat::DisposalShift);
+    }
+    // Only the three bits of the field are stored.
+    void SetDisposal(TGIFDisposal value) {
+        GCFlags = uint8_t((GCFlags & ~gifformat::DisposalMask) |
+                          ((static_cast<int>(value) << gifformat::DisposalShift) & gifformat::DisposalMask));
+    }
+    bool UserInput() const { return (GCFlags & gifformat::UserInputFlag) != 0; }
+    bool Transparent() const { return (GCFlags & gifformat::TransparentFlag) != 0; }
     void SetTransparent(bool value);
     int Delay() const { return DelayValue; }
     void SetDelay(int value) { DelayValue = static_cast<uint16_t>(value); }
@@ -79,7 +86,7 @@ public:
     static const TGIFExtensionClass Class;
     const TGIFExtensionClass& ClassType() const override { return Class; }
 
-    uint8_t BlockSize = 12;
+    uint8_t BlockSize = gifformat::PlainTextBlockSize;
     uint16_t GridLeft = 0, GridTop = 0, GridWidth = 0, GridHeight = 0;
     uint8_t CellWidth = 0, CellHeight = 0;
     uint8_t ForegroundIndex = 0, BackgroundIndex = 0;

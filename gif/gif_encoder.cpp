@@ -1,6 +1,7 @@
 #include "gif/gif_encoder.h"
 
 #include "gif/gif_exception.h"
+#include "gif/gif_image.h"
 #include "gif/lzw_encoder.h"
 #include "gif/rle_encoder.h"
 
@@ -73,8 +74,8 @@ void TGIFEncoder::Clear() {
     OutputBits(ClearCode);
 }
 
-std::unique_ptr<TGIFEncoder> CreateEncoder(int coder) {
-    if (coder == 1) return std::make_unique<TRLEEncoder>();
+std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder) {
+    if (coder == TGIFCoder::RLE) return std::make_unique<TRLEEncoder>();
     return std::make_unique<TLZWEncoder>();
 }
 

@@ -117,7 +117,9 @@ protected:
     int Pass = 0;
 };
 
-// Creates the coder for an image's Coder setting: 1 RLE, anything else LZW.
-std::unique_ptr<TGIFEncoder> CreateEncoder(int coder);
+enum class TGIFCoder : uint8_t;  // gif/gif_image.h
+
+// Creates the coder for an image's Coder setting: RLE, or LZW for any other value.
+std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder);
 
 }  // namespace tabulon

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "gif/gif_items.h"
+#include "gif/optimize/frame_optimizer.h"
+#include "gif/reduce/reduction_kinds.h"
 #include "platform/core/clipboard.h"
 #include "platform/core/graphics.h"
 
@@ -17,7 +19,8 @@ class TPicture;
 
 namespace tabulon {
 
-enum : uint8_t { gcLZW = 0, gcRLE = 1 };
+// How frames are coded: LZW, or runs of one value with no string table.
+enum class TGIFCoder : uint8_t { LZW = 0, RLE = 1 };
 
 // PaintOptions bits.
 enum : uint16_t {
@@ -41,10 +44,10 @@ using TGIFPainterEvent = std::function<void(TGIFPainter* sender)>;
 // The unit-wide defaults every new image starts with.
 struct TGIFDefaults {
     uint16_t PaintOptions = 0x060F;
-    uint8_t ReductionMethod = 6;
+    TColorReduction ReductionMethod = TColorReduction::Web216;
     int ReductionBits = 8;
-    uint8_t DitherKind = 0;
-    uint8_t Coder = gcLZW;
+    TDitherKind DitherKind = TDitherKind::None;
+    TGIFCoder Coder = TGIFCoder::LZW;
     uint8_t PainterPriority = 3;
     int SpeedPercent = 100;
 };
@@ -85,10 +88,10 @@ public:
     std::unique_ptr<TGIFImageList> Frames;
 
     uint16_t PaintOptions;
-    uint8_t ReductionMethod;
+    TColorReduction ReductionMethod;
     int ReductionBits;
-    uint8_t DitherKind;
-    uint8_t Coder;  // 0 LZW, 1 RLE
+    TDitherKind DitherKind;
+    TGIFCoder Coder;
     uint8_t PainterPriority;
     int SpeedPercent;
     platform::TColor BackdropColor = platform::clNone;
@@ -163,8 +166,9 @@ public:
 
     // One global colour table holding the colours the frames use, most used first.
     void BuildGlobalColorMap();
-    // Rewrites the frames for a smaller file showing the same animation (options: TOptimizeOption).
-    void OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t ditherKind, int reductionBits);
+    // Rewrites the frames for a smaller file showing the same animation; ReduceFrameColors
+    // without CleanUpFrames is refused ("Invalid reduction method") for a custom palette.
+    void OptimizeFrames(TGIFOptimizeOptions options, TColorReduction reductionMethod = TColorReduction::None);
 
     // Passes an item's warning to OnGIFWarning when one is set.
     void Warning(TGIFObject* sender, int severity, const std::string& message);

@@ -7,10 +7,13 @@
 #include "gif/extensions.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
+#include "gif/gif_format.h"
 #include "gif/gif_image.h"
 #include "platform/core/streams.h"
 
 namespace tabulon {
+
+using namespace gifformat;
 
 // ---- items ----
 
@@ -139,25 +142,25 @@ void TGIFHeader::PrepareFlags() {
         }
     }
     if (ColorMap.Count() > 0) {
-        flags |= 0x80;
-        if (ColorMap.Sorted) flags |= 0x08;
-        flags |= static_cast<uint8_t>((global - 1) & 7);
+        flags |= ScreenGlobalTable;
+        if (ColorMap.Sorted) flags |= ScreenSorted;
+        flags |= TableSizeBits(global);
     } else {
-        flags |= static_cast<uint8_t>((largest - 1) & 7);
+        flags |= TableSizeBits(largest);
     }
-    flags |= static_cast<uint8_t>((resolution * 16) & 0x70);
+    flags |= ScreenResolutionBits(resolution);
     ScreenFlags = flags;
 }
 
 void TGIFHeader::SaveToStream(platform::TStream& stream) {
     const int version = Image != nullptr ? Image->RequiredVersion() : gvNone;
     if (version == gvNone) throw GIFException(gifmsg::UnsupportedVersion);
-    stream.WriteBuffer(version == gv87a ? "GIF87a" : "GIF89a", 6);
+    stream.WriteBuffer(version == gv87a ? Signature87a : Signature89a, SignatureSize);
     PrepareFlags();
     const uint8_t d[7] = {uint8_t(LogicalWidth), uint8_t(LogicalWidth >> 8), uint8_t(LogicalHeight),
                           uint8_t(LogicalHeight >> 8), ScreenFlags, BackgroundIndex, AspectRatio};
     stream.WriteBuffer(d, 7);
-    if (ScreenFlags & 0x80) ColorMap.SaveToStream(stream);
+    if (ScreenFlags & ScreenGlobalTable) ColorMap.SaveToStream(stream);
 }
 
 // ---- frame ----
@@ -206,7 +209,8 @@ void TGIFSubImage::SetFrameRect(int left, int top, int width, int height) {
 }
 
 void TGIFSubImage::SetInterlaced(bool value) {
-    DescriptorFlags = static_cast<uint8_t>(value ? DescriptorFlags | 0x40 : DescriptorFlags & ~0x40);
+    DescriptorFlags =
+        static_cast<uint8_t>(value ? DescriptorFlags | DescriptorInterlaced : DescriptorFlags & ~DescriptorInterlaced);
 }
 
 void TGIFSubImage::Clear() {
@@ -233,10 +237,11 @@ int TGIFSubImage::RequiredVersion() const {
 
 void TGIFSubImage::PrepareFlags() {
     if (ColorMap.Count() > 0)
-        DescriptorFlags = static_cast<uint8_t>(0x80 | (DescriptorFlags & 0x40) | (ColorMap.Sorted ? 0x20 : 0) |
-                                               ((ColorMap.Depth() - 1) & 7));
+        DescriptorFlags =
+            static_cast<uint8_t>(DescriptorLocalTable | (DescriptorFlags & DescriptorInterlaced) |
+                                 (ColorMap.Sorted ? DescriptorSorted : 0) | TableSizeBits(ColorMap.Depth()));
     else
-        DescriptorFlags &= 0x58;
+        DescriptorFlags &= DescriptorInterlaced | DescriptorReserved;
 }
 
 void TGIFSubImage::SaveToStream(platform::TStream& stream) { SaveToStream(stream, nullptr); }
@@ -245,9 +250,9 @@ void TGIFSubImage::SaveToStream(platform::TStream& stream, const std::vector<uin
     Extensions.SaveToStream(stream);
     if (Empty()) return;
     PrepareFlags();
-    // Whatever separator was read, an image descriptor starts with 0x2C.
-    const uint8_t d[10] = {0x2C,            uint8_t(left_),  uint8_t(left_ >> 8),   uint8_t(top_),
-                           uint8_t(top_ >> 8), uint8_t(width_), uint8_t(width_ >> 8), uint8_t(height_),
+    // Whatever separator was read, an image descriptor starts with the image separator.
+    const uint8_t d[10] = {ImageSeparator,        uint8_t(left_),  uint8_t(left_ >> 8),  uint8_t(top_),
+                           uint8_t(top_ >> 8),    uint8_t(width_), uint8_t(width_ >> 8), uint8_t(height_),
                            uint8_t(height_ >> 8), DescriptorFlags};
     stream.WriteBuffer(d, 10);
     ColorMap.SaveToStream(stream);
@@ -268,7 +273,7 @@ void TGIFSubImage::EncodeData(platform::TStream& stream) {
         bits = Image != nullptr ? Image->Depth() : 0;
         limit = 1 << bits;
     }
-    auto encoder = CreateEncoder(Image != nullptr ? int(Image->Coder) : int(gcLZW));
+    auto encoder = CreateEncoder(Image != nullptr ? Image->Coder : TGIFCoder::LZW);
     encoder->Encode(stream, bits, width_, height_, Interlaced(), Pixels.data(), limit);
 }
 
@@ -277,7 +282,7 @@ void TGIFSubImage::EncodeData(platform::TStream& stream) {
 const TGIFItemClass TGIFTrailer::Class{"TGIFTrailer",
                                        [](TGIFImage* image) -> std::unique_ptr<TGIFItem> { return std::make_unique<TGIFTrailer>(image); }};
 
-void TGIFTrailer::SaveToStream(platform::TStream& stream) { stream.WriteByte(0x3B); }
+void TGIFTrailer::SaveToStream(platform::TStream& stream) { stream.WriteByte(Trailer); }
 
 // ---- text sub-blocks ----
 
@@ -308,7 +313,7 @@ void TGIFSubImage::Assign(const TGIFSubImage* source) {
     ColorMap.Assign(source->ColorMap);
     platform::TMemoryStream stream;
     const_cast<TGIFSubImage*>(source)->Extensions.SaveToStream(stream);
-    stream.WriteByte(0x2C);  // ends the extension list
+    stream.WriteByte(ImageSeparator);  // ends the extension list
     stream.SetPosition(0);
     Extensions.LoadFromStream(stream, this);
     Transparent = source->Transparent;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gif/color_map.h"
+#include "gif/gif_format.h"
 #include "gif/gif_object.h"
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
@@ -117,7 +118,7 @@ public:
     ~TGIFSubImage() override;
     static const TGIFItemClass Class;
 
-    uint8_t Separator = 0x2C;
+    uint8_t Separator = gifformat::ImageSeparator;
     uint8_t DescriptorFlags = 0;
     TGIFLocalColorMap ColorMap;
     TGIFExtensionList Extensions;
@@ -134,7 +135,7 @@ public:
     // Stores the rectangle; a changed size gets a new zero-filled pixel buffer; grows the
     // logical screen to hold the frame, warning when a non-empty screen was too small.
     void SetFrameRect(int left, int top, int width, int height);
-    bool Interlaced() const { return (DescriptorFlags & 0x40) != 0; }
+    bool Interlaced() const { return (DescriptorFlags & gifformat::DescriptorInterlaced) != 0; }
     void SetInterlaced(bool value);
 
     // Drops extensions, local table, pixels, size, transparency, bitmap and mask.

@@ -217,18 +217,19 @@ void TGIFPainter::PaintFrame(int i, int& delay, bool& loopFound, int& loopCount)
     ActiveImage = i;
     if (OnPaint) OnPaint(this);
     platform::TBitmap& target = Canvas.Bitmap();
-    if (previousDisposal_ == 2) {
+    if (previousDisposal_ == TGIFDisposal::RestoreBackground) {
         Canvas.Brush.Color = BackgroundColor(image);
         Canvas.Brush.Style = platform::TBrushStyle::bsSolid;
         Canvas.FillRect(previousArea_);
-    } else if (previousDisposal_ == 3 && saved_) {
+    } else if (previousDisposal_ == TGIFDisposal::RestorePrevious && saved_) {
         platform::StretchBlt(target, previousArea_, *saved_, platform::Rect(0, 0, saved_->Width(), saved_->Height()),
                              platform::cmSrcCopy, false);
     }
     TGIFSubImage& frame = *(*image.Frames)[i];
     const platform::TRect area = frame.TargetRect(Rect);
-    const int disposal = frame.GraphicControl != nullptr ? frame.GraphicControl->Disposal() : 0;
-    if (disposal == 3 && area.Width() > 0 && area.Height() > 0) {
+    const TGIFDisposal disposal =
+        frame.GraphicControl != nullptr ? frame.GraphicControl->Disposal() : TGIFDisposal::None;
+    if (disposal == TGIFDisposal::RestorePrevious && area.Width() > 0 && area.Height() > 0) {
         saved_ = std::make_unique<platform::TBitmap>(area.Width(), area.Height(), platform::TPixelFormat::pf32bit);
         platform::StretchBlt(*saved_, platform::Rect(0, 0, area.Width(), area.Height()), target, area,
                              platform::cmSrcCopy, false);

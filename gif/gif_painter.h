@@ -67,7 +67,7 @@ private:
     bool stop_ = false, woken_ = false, finished_ = false, firstShown_ = false;
     std::exception_ptr error_;
     std::thread thread_;
-    int previousDisposal_ = 0;
+    TGIFDisposal previousDisposal_ = TGIFDisposal::None;
     platform::TRect previousArea_;
     std::unique_ptr<platform::TBitmap> saved_;  // the area under a frame restored to the previous picture
 };

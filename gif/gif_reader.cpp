@@ -6,11 +6,13 @@
 
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
+#include "gif/gif_format.h"
 #include "gif/gif_image.h"
 #include "gif/gif_items.h"
 
 namespace tabulon {
 
+using namespace gifformat;
 using platform::TSeekOrigin;
 using platform::TStream;
 
@@ -108,12 +110,12 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
     auto isGif = [](const uint8_t* s) {
         return (s[0] & 0xDF) == 'G' && (s[1] & 0xDF) == 'I' && (s[2] & 0xDF) == 'F';
     };
-    uint8_t sig[6];
-    ReadCheck(stream, sig, 6);
+    uint8_t sig[SignatureSize];
+    ReadCheck(stream, sig, SignatureSize);
     if (!isGif(sig)) {
         stream.SetPosition(start);
         stream.Seek(4, TSeekOrigin::soCurrent);
-        ReadCheck(stream, sig, 6);
+        ReadCheck(stream, sig, SignatureSize);
         if (!isGif(sig)) throw GIFException(gifmsg::InvalidSignature);
     }
     uint8_t d[7];
@@ -123,8 +125,8 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
     ScreenFlags = d[4];
     BackgroundIndex = d[5];
     AspectRatio = d[6];
-    if (ScreenFlags & 0x80)
-        ColorMap.LoadFromStream(stream, 2 << (ScreenFlags & 7));
+    if (ScreenFlags & ScreenGlobalTable)
+        ColorMap.LoadFromStream(stream, TableEntries(ScreenFlags));
     else
         ColorMap.Clear();
 }
@@ -135,9 +137,9 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFObject* parent) {
     auto* image = static_cast<TGIFImage*>(parent);
     uint8_t b;
     if (!ReadSkippingZeros(stream, b)) return;
-    while (b != 0x3B) {
+    while (b != Trailer) {
         StepBack(stream);
-        if (b != 0x21 && b != 0x2C) {
+        if (b != ExtensionIntroducer && b != ImageSeparator) {
             Warn(1, gifmsg::UnknownBlockType);
             return;
         }
@@ -156,7 +158,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFObject* parent) {
 
 void TGIFTrailer::LoadFromStream(TStream& stream) {
     uint8_t b;
-    if (ReadByteOrEnd(stream, b) && b != 0x3B) Warn(1, gifmsg::InvalidTrailer);
+    if (ReadByteOrEnd(stream, b) && b != Trailer) Warn(1, gifmsg::InvalidTrailer);
 }
 
 // ---- extensions ----
@@ -165,8 +167,8 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFObject* parent) {
     auto* frame = static_cast<TGIFSubImage*>(parent);
     uint8_t b;
     if (!ReadByteOrEnd(stream, b)) return;
-    while (b != 0x2C && b != 0x3B) {
-        if (b != 0x21) {
+    while (b != ImageSeparator && b != Trailer) {
+        if (b != ExtensionIntroducer) {
             Warn(1, gifmsg::InvalidExtensionIntroducer);
             break;
         }
@@ -200,7 +202,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     uint8_t b;
     if (!ReadByteOrEnd(stream, b)) return;
     StepBack(stream);
-    if (b == 0x3B || b == 0x00) return;
+    if (b == Trailer || b == 0) return;
     uint8_t d[10];
     ReadCheck(stream, d, 10);
     Separator = d[0];
@@ -216,7 +218,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
         }
         Warn(1, gifmsg::ExceedsScreen);
     }
-    if (DescriptorFlags & 0x80) ColorMap.LoadFromStream(stream, 2 << (DescriptorFlags & 7));
+    if (DescriptorFlags & DescriptorLocalTable) ColorMap.LoadFromStream(stream, TableEntries(DescriptorFlags));
     Decode(stream);
 }
 

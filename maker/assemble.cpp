@@ -31,7 +31,8 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> files;
     int delay = 10, loop = -1;
     const TGIFDefaults& defaults = GIFDefaults();
-    uint8_t method = defaults.ReductionMethod, dither = defaults.DitherKind;
+    TColorReduction method = defaults.ReductionMethod;
+    TDitherKind dither = defaults.DitherKind;
     int bits = defaults.ReductionBits;
     TOptimizeSwitches switches;
     const std::string error = ParseArguments(args, switches, [&](size_t& i) -> std::string {
@@ -63,7 +64,8 @@ int Assemble(const std::vector<std::string>& args, std::ostream& err) {
     });
     if (!error.empty()) return UsageError(err, error);
     if (files.size() < 2) return UsageError(err, "--assemble needs OUT.gif and at least one picture");
-    if (method == ReduceCustomPalette) return UsageError(err, "--reduce custompalette needs a palette, which --assemble cannot take");
+    if (method == TColorReduction::CustomPalette)
+        return UsageError(err, "--reduce custompalette needs a palette, which --assemble cannot take");
     RegisterGIFImage();
     TGIFImage image;
     image.ReductionMethod = method;

@@ -101,7 +101,8 @@ bool TForm1::RenderAnimation() {
     auto capture = std::make_unique<TBitmap>(FlipLabel2->width(), FlipLabel2->height(), TPixelFormat::pf24bit);
     RenderedGIF->Clear();
     // The image's usual settings: frames are reduced straight from the label's surface.
-    const bool webFrames = RenderedGIF->ReductionMethod == ReduceWeb216 && RenderedGIF->DitherKind == DitherNone;
+    const bool webFrames =
+        RenderedGIF->ReductionMethod == TColorReduction::Web216 && RenderedGIF->DitherKind == TDitherKind::None;
     const HPALETTE web = webFrames ? MakeWebPalette() : nullptr;
     TBitmap reduced;
 
@@ -154,11 +155,11 @@ bool TForm1::RenderAnimation() {
 
     SetStatusText("Optimizing GIF");
     if (CheckBoxPalette->isChecked()) RenderedGIF->BuildGlobalColorMap();
-    uint8_t options = 0;
-    if (CheckBoxCrop->isChecked()) options |= CropFrames;
-    if (CheckBoxMerge->isChecked()) options |= MergeFrames;
-    if (CheckBoxSmallest->isChecked()) options |= ShrinkFrames;
-    if (options != 0) RenderedGIF->OptimizeFrames(options, ReduceNone, DitherNone, 0);
+    TGIFOptimizeOptions options;
+    if (CheckBoxCrop->isChecked()) options |= TGIFOptimizeOption::CropFrames;
+    if (CheckBoxMerge->isChecked()) options |= TGIFOptimizeOption::MergeFrames;
+    if (CheckBoxSmallest->isChecked()) options |= TGIFOptimizeOption::ShrinkFrames;
+    if (!options.Empty()) RenderedGIF->OptimizeFrames(options, TColorReduction::None);
     capture.reset();
     FlipLabel2->SetAutoAnimate(true);
     SetStatusText("Done");

@@ -8,7 +8,7 @@
 #include "gif/gif_image.h"
 #include "gif/optimize/frame_shrinker.h"
 #include "gif/optimize/optimizer_support.h"
-#include "gif/reduce/reduce.h"
+#include "gif/reduce/reduction_kinds.h"
 
 namespace tabulon {
 
@@ -110,7 +110,7 @@ int TGIFSubImage::PickTransparentIndex() {
 }
 
 void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
-    if (Empty() || previous == nullptr || previous->Empty() || DisposalOf(*previous) >= 2) return;
+    if (Empty() || previous == nullptr || previous->Empty() || !StaysOnScreen(DisposalOf(*previous))) return;
     int left, top, right, bottom;
     if (!Intersect(*this, *previous, left, top, right, bottom)) return;
     int t = TransparentIndexOf(*this);
@@ -230,29 +230,30 @@ namespace {
 
 class TFrameOptimizer {
 public:
-    TFrameOptimizer(TGIFImage& image, uint8_t options) : image_(image), frames_(*image.Frames), options_(options) {}
+    TFrameOptimizer(TGIFImage& image, TGIFOptimizeOptions options)
+        : image_(image), frames_(*image.Frames), options_(options) {}
 
-    void Run(uint8_t reductionMethod) {
-        total_ = 6 * int64_t(frames_.Count()) + ((options_ & ShrinkFrames) ? frames_.Count() : 0);
-        if (options_ & SortColorMaps)
-            SortMaps();
-        if (options_ & CleanUpFrames)
+    void Run(TColorReduction reductionMethod) {
+        using enum TGIFOptimizeOption;
+        total_ = 6 * int64_t(frames_.Count()) + (options_.Has(ShrinkFrames) ? frames_.Count() : 0);
+        if (options_.Has(SortColorMaps)) SortMaps();
+        if (options_.Has(CleanUpFrames))
             CleanUpBefore();
         else
             step_ += 2 * frames_.Count();
-        if (options_ & MergeFrames)
+        if (options_.Has(MergeFrames))
             Merge();
         else
             step_ += frames_.Count();
-        if (options_ & CropFrames)
+        if (options_.Has(CropFrames))
             Crop();
         else
             step_ += frames_.Count();
-        if (options_ & ShrinkFrames) ShrinkFramePixels();
+        if (options_.Has(ShrinkFrames)) ShrinkFramePixels();
         step_ += frames_.Count();
-        if (options_ & CleanUpFrames)
+        if (options_.Has(CleanUpFrames))
             CleanUpAfter();
-        else if ((options_ & ReduceFrameColors) && reductionMethod == ReduceCustomPalette)
+        else if (options_.Has(ReduceFrameColors) && reductionMethod == TColorReduction::CustomPalette)
             throw GIFException(gifmsg::InvalidReductionMethod);
     }
 
@@ -286,12 +287,14 @@ private:
             ++step_;
             TGIFSubImage& f = *frames_[i];
             TGIFSubImage& next = *frames_[i + 1];
-            const int disposal = DisposalOf(f);
+            const TGIFDisposal disposal = DisposalOf(f);
             int l, t, r, b;
-            if ((disposal == 2 || disposal == 3) && !next.Transparent && Intersect(f, next, l, t, r, b)) {
+            if ((disposal == TGIFDisposal::RestoreBackground || disposal == TGIFDisposal::RestorePrevious) &&
+                !next.Transparent && Intersect(f, next, l, t, r, b)) {
                 // Restoring is needless only when the next frame covers all of this one and
                 // does not itself restore what lay beneath it.
-                if (Contains(next, f) && DisposalOf(next) != 3) GraphicControlOf(f)->SetDisposal(0);
+                if (Contains(next, f) && DisposalOf(next) != TGIFDisposal::RestorePrevious)
+                    GraphicControlOf(f)->SetDisposal(TGIFDisposal::None);
                 Running();
             }
         }
@@ -301,7 +304,7 @@ private:
         for (int i = frames_.Count() - 1; i >= 1; --i) {
             ++step_;
             int j = i - 1;
-            while (j > 0 && DisposalOf(*frames_[j]) == 3) --j;
+            while (j > 0 && DisposalOf(*frames_[j]) == TGIFDisposal::RestorePrevious) --j;
             frames_[i]->ClearUnchangedPixels(frames_[j]);
             Running();
         }
@@ -312,12 +315,12 @@ private:
             ++step_;
             TGIFSubImage& f = *frames_[i];
             // A frame restored to the background clears its whole rectangle, border included.
-            if (f.Empty() || !f.Transparent || DisposalOf(f) == 2) continue;
+            if (f.Empty() || !f.Transparent || DisposalOf(f) == TGIFDisposal::RestoreBackground) continue;
             TGIFGraphicControlExtension* before = i > 0 ? GraphicControlOf(*frames_[i - 1]) : nullptr;
             const int delay = GraphicControlOf(f)->Delay();
             // Showing the frame before for longer stands for the empty frame only when that
             // frame stays on screen, and the sum still fits.
-            const bool removable = i > 0 && (before == nullptr || before->Disposal() < 2) &&
+            const bool removable = i > 0 && (before == nullptr || StaysOnScreen(before->Disposal())) &&
                                    (before == nullptr ? 0 : before->Delay()) + delay <= 0xFFFF;
             if (!removable && FullyTransparent(f)) {
                 const auto t = static_cast<uint8_t>(TransparentIndexOf(f));
@@ -357,7 +360,7 @@ private:
             }
             if (TGIFGraphicControlExtension* gce = GraphicControlOf(f)) {
                 if ((gce->Delay() == 0 || !multiFrame) && !gce->Transparent() && !gce->UserInput() &&
-                    (gce->Disposal() < 2 || !multiFrame)) {
+                    (StaysOnScreen(gce->Disposal()) || !multiFrame)) {
                     for (int e = f.Extensions.Count() - 1; e >= 0; --e)
                         if (f.Extensions[e] == gce) f.Extensions.Delete(e);
                 }
@@ -369,14 +372,14 @@ private:
 
     TGIFImage& image_;
     TGIFImageList& frames_;
-    uint8_t options_;
+    TGIFOptimizeOptions options_;
     int64_t step_ = 0;
     int64_t total_ = 0;
 };
 
 }  // namespace
 
-void TGIFImage::OptimizeFrames(uint8_t options, uint8_t reductionMethod, uint8_t, int) {
+void TGIFImage::OptimizeFrames(TGIFOptimizeOptions options, TColorReduction reductionMethod) {
     if (Empty()) return;
     auto painters = StopAndLockPainters();
     using platform::TProgressStage;

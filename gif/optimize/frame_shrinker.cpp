@@ -137,7 +137,7 @@ private:
             limit = 1 << bits;
         }
         const int minCodeSize = std::max(bits, 2);
-        const bool lzw = image_.Coder == gcLZW;
+        const bool lzw = image_.Coder == TGIFCoder::LZW;
         // LZW sizes come from the chooser's own model of the coder; other coders encode.
         auto sizeOf = [&](const std::vector<uint8_t>& pixels, size_t bound) {
             return lzw ? strings_.Measure(pixels, minCodeSize, bound) : EncodedSize(f, pixels, bits, limit);
@@ -185,12 +185,12 @@ private:
     }
 
     void Draw(const TGIFSubImage& f, int t) {
-        const int disposal = DisposalOf(f);
+        const TGIFDisposal disposal = DisposalOf(f);
         const int x0 = f.Left(), y0 = f.Top();
         const int x1 = std::min(width_, x0 + f.Width()), y1 = std::min(height_, y0 + f.Height());
         if (x0 >= x1 || y0 >= y1) return;
         const size_t w = size_t(x1 - x0);
-        if (disposal == 3) {
+        if (disposal == TGIFDisposal::RestorePrevious) {
             saved_.resize(w * size_t(y1 - y0));
             for (int y = y0; y < y1; ++y)
                 std::memcpy(saved_.data() + size_t(y - y0) * w, screen_.data() + size_t(y) * width_ + x0, w * 4);
@@ -204,9 +204,9 @@ private:
             for (size_t x = 0; x < w; ++x)
                 if (p[x] != t) s[x] = keys[p[x]];
         }
-        if (disposal == 2) {
+        if (disposal == TGIFDisposal::RestoreBackground) {
             for (int y = y0; y < y1; ++y) std::fill_n(screen_.data() + size_t(y) * width_ + x0, w, kNone);
-        } else if (disposal == 3) {
+        } else if (disposal == TGIFDisposal::RestorePrevious) {
             for (int y = y0; y < y1; ++y)
                 std::memcpy(screen_.data() + size_t(y) * width_ + x0, saved_.data() + size_t(y - y0) * w, w * 4);
         }

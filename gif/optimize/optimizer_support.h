@@ -13,9 +13,9 @@ inline TGIFGraphicControlExtension* GraphicControlOf(const TGIFSubImage& frame) 
     return frame.GraphicControl;
 }
 
-inline int DisposalOf(const TGIFSubImage& frame) {
+inline TGIFDisposal DisposalOf(const TGIFSubImage& frame) {
     const TGIFGraphicControlExtension* gce = GraphicControlOf(frame);
-    return gce != nullptr ? gce->Disposal() : 0;
+    return gce != nullptr ? gce->Disposal() : TGIFDisposal::None;
 }
 
 inline int TransparentIndexOf(const TGIFSubImage& frame) {

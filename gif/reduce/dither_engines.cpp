@@ -255,15 +255,15 @@ void TBurkesDitherer::StartNextRow() {
     Cursor = ScanDirection > 0 ? 2 : RowWidth + 1;
 }
 
-std::unique_ptr<TDitherEngine> MakeDitherEngine(uint8_t ditherKind, int rowWidth, TColorLookup* lookup) {
+std::unique_ptr<TDitherEngine> MakeDitherEngine(TDitherKind ditherKind, int rowWidth, TColorLookup* lookup) {
     switch (ditherKind) {
-        case 0: return std::make_unique<TDitherEngine>(rowWidth, lookup);
-        case 1: return std::make_unique<TFloydSteinbergDitherer>(rowWidth, lookup);
-        case 2: return std::make_unique<TStuckiDitherer>(rowWidth, lookup);
-        case 3: return std::make_unique<TSierraDitherer>(rowWidth, lookup);
-        case 4: return std::make_unique<TJaJuNiDitherer>(rowWidth, lookup);
-        case 5: return std::make_unique<TSteveArcheDitherer>(rowWidth, lookup);
-        case 6: return std::make_unique<TBurkesDitherer>(rowWidth, lookup);
+        case TDitherKind::None: return std::make_unique<TDitherEngine>(rowWidth, lookup);
+        case TDitherKind::FloydSteinberg: return std::make_unique<TFloydSteinbergDitherer>(rowWidth, lookup);
+        case TDitherKind::Stucki: return std::make_unique<TStuckiDitherer>(rowWidth, lookup);
+        case TDitherKind::Sierra: return std::make_unique<TSierraDitherer>(rowWidth, lookup);
+        case TDitherKind::Jarvis: return std::make_unique<TJaJuNiDitherer>(rowWidth, lookup);
+        case TDitherKind::StevensonArce: return std::make_unique<TSteveArcheDitherer>(rowWidth, lookup);
+        case TDitherKind::Burkes: return std::make_unique<TBurkesDitherer>(rowWidth, lookup);
         default: return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/reduce/dither_engine.h"
+#include "gif/reduce/reduction_kinds.h"
 
 namespace tabulon {
 
@@ -101,7 +102,8 @@ private:
     std::vector<int32_t> rows_;
 };
 
-// The engine of a dither kind (0 plain, 1 to 6 the engines above); none above 6.
-std::unique_ptr<TDitherEngine> MakeDitherEngine(uint8_t ditherKind, int rowWidth, TColorLookup* lookup);
+// The engine of a dither kind (None plain, the others the engines above); none for a value
+// beyond the kinds.
+std::unique_ptr<TDitherEngine> MakeDitherEngine(TDitherKind ditherKind, int rowWidth, TColorLookup* lookup);
 
 }  // namespace tabulon

@@ -16,39 +16,40 @@ namespace {
 
 // The palette of a method; none for a method above 9, bits outside 1..8 for a quantized
 // palette, or a missing custom palette.
-HPALETTE MethodPalette(uint8_t method, TBitmap& source, TDIBReader& reader, int bits, const HPALETTE& customPalette) {
+HPALETTE MethodPalette(TColorReduction method, TBitmap& source, TDIBReader& reader, int bits,
+                       const HPALETTE& customPalette) {
     switch (method) {
-        case ReduceSystem20: return StockPalette();
-        case ReduceHalftone256: return MakeHalftonePalette();
-        case ReduceSystemGray4: return MakeGray4Palette();
-        case ReduceMonochrome: return MakeMonochromePalette();
-        case ReduceGrayScale: return MakeGrayPalette();
-        case ReduceWeb216: return MakeWebPalette();
-        case ReduceQuantize:
+        case TColorReduction::System20: return StockPalette();
+        case TColorReduction::Halftone256: return MakeHalftonePalette();
+        case TColorReduction::SystemGray4: return MakeGray4Palette();
+        case TColorReduction::Monochrome: return MakeMonochromePalette();
+        case TColorReduction::GrayScale: return MakeGrayPalette();
+        case TColorReduction::Web216: return MakeWebPalette();
+        case TColorReduction::Quantize:
             if (bits < 1 || bits > 8) return nullptr;
             return BuildQuantizedPalette(reader, 1 << bits, 8, false);
-        case ReduceQuantizeSystem: return QuantizePicture(source, 256, 8, true);
-        case ReduceCustomPalette:
+        case TColorReduction::QuantizeSystem: return QuantizePicture(source, 256, 8, true);
+        case TColorReduction::CustomPalette:
             return customPalette ? platform::CreatePalette(customPalette->Entries) : nullptr;
         default: return nullptr;
     }
 }
 
-std::unique_ptr<TColorLookup> MethodLookup(uint8_t method, const HPALETTE& palette) {
+std::unique_ptr<TColorLookup> MethodLookup(TColorReduction method, const HPALETTE& palette) {
     switch (method) {
-        case ReduceMonochrome: return std::make_unique<TMonochromeLookup>(palette);
-        case ReduceGrayScale: return std::make_unique<TGrayScaleLookup>(palette);
-        case ReduceWeb216: return std::make_unique<TNetscapeColorLookup>(palette);
+        case TColorReduction::Monochrome: return std::make_unique<TMonochromeLookup>(palette);
+        case TColorReduction::GrayScale: return std::make_unique<TGrayScaleLookup>(palette);
+        case TColorReduction::Web216: return std::make_unique<TNetscapeColorLookup>(palette);
         default: return std::make_unique<TFastColorLookup>(palette);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, uint8_t method, uint8_t ditherKind, int reductionBits,
-                                            const HPALETTE& customPalette) {
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& source, TColorReduction method, TDitherKind ditherKind,
+                                            int reductionBits, const HPALETTE& customPalette) {
     auto result = std::make_unique<TBitmap>();
-    if (method == ReduceNone) {
+    if (method == TColorReduction::None) {
         result->Assign(source);
         result->SetPixelFormat(TPixelFormat::pf24bit);
         return result;

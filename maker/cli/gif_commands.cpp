@@ -63,7 +63,7 @@ std::string Printable(const std::string& s) {
 
 void PrintExtension(std::ostream& out, TGIFExtension& ext) {
     if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(&ext)) {
-        out << "graphic-control disposal " << gce->Disposal() << " delay " << gce->Delay() << " transparent "
+        out << "graphic-control disposal " << int(gce->Disposal()) << " delay " << gce->Delay() << " transparent "
             << (gce->Transparent() ? 1 : 0) << " index " << gce->TransparentColorIndex() << '\n';
     } else if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&ext)) {
         out << "loop count " << loop->LoopCount << '\n';

@@ -16,9 +16,12 @@ TSwitchParse ParseOptimizeSwitch(const std::vector<std::string>& args, size_t& i
                                  std::string& error) {
     static const struct {
         const char* Name;
-        uint8_t Option;
-    } kOptions[] = {{"--merge", MergeFrames},    {"--crop", CropFrames},       {"--clean-up", CleanUpFrames},
-                    {"--sort", SortColorMaps},   {"--smallest", ShrinkFrames}};
+        TGIFOptimizeOption Option;
+    } kOptions[] = {{"--merge", TGIFOptimizeOption::MergeFrames},
+                    {"--crop", TGIFOptimizeOption::CropFrames},
+                    {"--clean-up", TGIFOptimizeOption::CleanUpFrames},
+                    {"--sort", TGIFOptimizeOption::SortColorMaps},
+                    {"--smallest", TGIFOptimizeOption::ShrinkFrames}};
     const std::string& a = args[i];
     if (a == "--palette") {
         switches.Palette = true;
@@ -37,9 +40,9 @@ TSwitchParse ParseOptimizeSwitch(const std::vector<std::string>& args, size_t& i
     }
     const std::string& c = args[++i];
     if (c == "lzw") {
-        switches.Coder = gcLZW;
+        switches.Coder = TGIFCoder::LZW;
     } else if (c == "rle") {
-        switches.Coder = gcRLE;
+        switches.Coder = TGIFCoder::RLE;
     } else {
         error = "unknown coder '" + c + "'";
         return TSwitchParse::Error;
@@ -75,7 +78,7 @@ void RunOptimizers(TGIFImage& image, const TOptimizeSwitches& switches, std::ost
     };
     try {
         if (switches.Palette) image.BuildGlobalColorMap();
-        if (switches.Options != 0) image.OptimizeFrames(switches.Options, 0, 0, 0);
+        if (!switches.Options.Empty()) image.OptimizeFrames(switches.Options);
     } catch (...) {
         image.OnProgress = previous;
         throw;

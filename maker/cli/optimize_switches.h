@@ -13,8 +13,8 @@ namespace tabulon {
 
 struct TOptimizeSwitches {
     bool Palette = false;  // one global colour table first
-    uint8_t Options = 0;   // TGIFOptimizeOption bits
-    uint8_t Coder = gcLZW;
+    TGIFOptimizeOptions Options;
+    TGIFCoder Coder = TGIFCoder::LZW;
 };
 
 // Walks args from the second on: optimiser switches go into switches, every other argument to

@@ -30,7 +30,7 @@ inline tabulon::TGIFGraphicControlExtension* AddControl(tabulon::TGIFSubImage* f
     auto* gce = new tabulon::TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->SetDelay(delay);
-    gce->SetDisposal(disposal);
+    gce->SetDisposal(tabulon::TGIFDisposal(disposal));
     return gce;
 }
 
@@ -187,7 +187,7 @@ inline void MakeDisposalAnimation(tabulon::TGIFImage& image, int width, int heig
                 f->Pixels[size_t(yy) * fw + xx] = v;
             }
         // The screen after this frame and its disposal.
-        const int disposal = static_cast<tabulon::TGIFGraphicControlExtension*>(f->GraphicControl)->Disposal();
+        const int disposal = int(static_cast<tabulon::TGIFGraphicControlExtension*>(f->GraphicControl)->Disposal());
         const std::vector<int> before = screen;
         for (int yy = 0; yy < fh; ++yy)
             for (int xx = 0; xx < fw; ++xx) {

@@ -57,10 +57,10 @@ std::string ErrorOf(F f) {
 TEST(GifContainer, UnitDefaults) {
     TGIFImage image;
     EXPECT_EQ(image.PaintOptions, 0x060F);
-    EXPECT_EQ(image.ReductionMethod, 6);
+    EXPECT_EQ(image.ReductionMethod, TColorReduction::Web216);
     EXPECT_EQ(image.ReductionBits, 8);
-    EXPECT_EQ(image.DitherKind, 0);
-    EXPECT_EQ(image.Coder, gcLZW);
+    EXPECT_EQ(image.DitherKind, TDitherKind::None);
+    EXPECT_EQ(image.Coder, TGIFCoder::LZW);
     EXPECT_EQ(image.PainterPriority, 3);
     EXPECT_EQ(image.SpeedPercent, 100);
     EXPECT_EQ(image.BackdropColor, 0x1FFFFFFF);
@@ -325,7 +325,7 @@ TEST(GifContainer, AssignCopiesFramesAndSomeSettings) {
     comment->Lines = {"hello"};
     (*source.Frames)[0]->Extensions.Add(comment);
     source.PaintOptions = 0x0001;
-    source.Coder = gcRLE;
+    source.Coder = TGIFCoder::RLE;
     source.ReductionBits = 3;
     source.SpeedPercent = 50;
     source.OnGIFWarning = [](TGIFObject*, int, const std::string&) {};
@@ -336,7 +336,7 @@ TEST(GifContainer, AssignCopiesFramesAndSomeSettings) {
     TGIFImage target;
     target.Assign(&source);
     EXPECT_EQ(target.PaintOptions, 0x0001);
-    EXPECT_EQ(target.Coder, gcLZW);
+    EXPECT_EQ(target.Coder, TGIFCoder::LZW);
     EXPECT_EQ(target.ReductionBits, 8);
     EXPECT_EQ(target.SpeedPercent, 100);
     EXPECT_FALSE(target.OnGIFWarning);
@@ -349,7 +349,7 @@ TEST(GifContainer, AssignCopiesFramesAndSomeSettings) {
     ASSERT_EQ(copy.Extensions.Count(), 1);
     EXPECT_NE(copy.Extensions[0], comment);
     EXPECT_EQ(dynamic_cast<TGIFCommentExtension*>(copy.Extensions[0])->Lines, comment->Lines);
-    source.Coder = gcLZW;
+    source.Coder = TGIFCoder::LZW;
     EXPECT_EQ(gif_test::Save(target), gif_test::Save(source));
 }
 

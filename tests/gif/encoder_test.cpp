@@ -19,7 +19,7 @@ namespace {
 
 Bytes EncodeFrame(int coder, int bits, int w, int h, bool interlaced, const Bytes& pixels, int limit) {
     platform::TMemoryStream s;
-    CreateEncoder(coder)->Encode(s, bits, w, h, interlaced, pixels.data(), limit);
+    CreateEncoder(TGIFCoder(coder))->Encode(s, bits, w, h, interlaced, pixels.data(), limit);
     return s.Bytes();
 }
 
@@ -148,7 +148,7 @@ TEST(GifEncoder, ColorNotInTableLeavesTerminatorOut) {
         pixels[599] = 16;
         platform::TMemoryStream s;
         try {
-            CreateEncoder(coder)->Encode(s, 4, 600, 1, false, pixels.data(), 16);
+            CreateEncoder(TGIFCoder(coder))->Encode(s, 4, 600, 1, false, pixels.data(), 16);
             FAIL();
         } catch (const GIFException& e) {
             EXPECT_EQ(e.Message(), "Color not in color table");
@@ -163,7 +163,7 @@ TEST(GifEncoder, ColorNotInTableLeavesTerminatorOut) {
         // A frame writer passes the error on after its bytes.
         TGIFImage image;
         gif_test::SetColors(image.Header->ColorMap, 16);
-        image.Coder = uint8_t(coder);
+        image.Coder = TGIFCoder(coder);
         TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 600, 1);
         f->Pixels = pixels;
         EXPECT_THROW(gif_test::Save(image), GIFException);
@@ -257,7 +257,7 @@ TEST_P(GifRoundTrip, GiflibDecodesTheInput) {
         for (int pattern = 0; pattern < 2; ++pattern) {
             SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " pattern " << pattern);
             TGIFImage image;
-            image.Coder = uint8_t(coder);
+            image.Coder = TGIFCoder(coder);
             gif_test::SetColors(image.Header->ColorMap, 1 << bits);
             TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, sz.w, sz.h);
             f->SetInterlaced(interlaced);

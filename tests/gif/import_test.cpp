@@ -86,7 +86,7 @@ TEST(BitmapImport, TrueColourImportHoldsAt256ColoursAndOverflowsAt257) {
             return RGB(uint8_t(x), uint8_t(x >> 8), uint8_t(y == 0 ? 7 : 7));
         });
         TGIFImage image;
-        image.ReductionMethod = ReduceNone;
+        image.ReductionMethod = TColorReduction::None;
         std::vector<int> endings;
         image.OnProgress = [&](platform::TProgressStage s, int p, bool, const platform::TRect&, const std::string& m) {
             EXPECT_EQ(m, "Converting...");

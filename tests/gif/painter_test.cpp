@@ -190,7 +190,7 @@ TEST(GifPainter, DisposalRestoresBackgroundOrPreviousPicture) {
         a->Pixels = {0, 0};
         auto* gce = new TGIFGraphicControlExtension(a);
         gce->SetDelay(3);
-        gce->SetDisposal(c.disposal);
+        gce->SetDisposal(TGIFDisposal(c.disposal));
         a->Extensions.Add(gce);
         TGIFSubImage* b = gif_test::AddFrame(image, 1, 0, 1, 1);
         b->Pixels = {1};

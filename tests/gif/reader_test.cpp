@@ -34,7 +34,7 @@ Bytes Descriptor(int l, int t, int w, int h, uint8_t flags = 0) {
 
 Bytes Data(int bits, int w, int h, const Bytes& pixels, bool interlaced = false) {
     platform::TMemoryStream s;
-    CreateEncoder(0)->Encode(s, bits, w, h, interlaced, pixels.data(), 1 << bits);
+    CreateEncoder(TGIFCoder::LZW)->Encode(s, bits, w, h, interlaced, pixels.data(), 1 << bits);
     return s.Bytes();
 }
 
@@ -88,7 +88,7 @@ TEST(GifReader, ReadsWhatTheWriterWrote) {
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->SetDelay(12);
-    gce->SetDisposal(2);
+    gce->SetDisposal(TGIFDisposal::RestoreBackground);
     TGIFSubImage* g = gif_test::AddFrame(image, 1, 2, 3, 2);
     gif_test::SetColors(g->ColorMap, 5);
     g->Pixels = {0, 1, 2, 3, 4, 0};
@@ -114,7 +114,7 @@ TEST(GifReader, ReadsWhatTheWriterWrote) {
     ASSERT_NE(gce2, nullptr);
     EXPECT_EQ(f2->GraphicControl, gce2);
     EXPECT_EQ(gce2->Delay(), 12);
-    EXPECT_EQ(gce2->Disposal(), 2);
+    EXPECT_EQ(gce2->Disposal(), TGIFDisposal::RestoreBackground);
     TGIFSubImage* g2 = (*back.Frames)[1];
     EXPECT_EQ(g2->Left(), 1);
     EXPECT_EQ(g2->Top(), 2);
@@ -515,8 +515,8 @@ TEST(GifReader, ConformanceSuiteRoundTrips) {
         ASSERT_EQ(r.Error, "");
         const auto expected = gif_test::DecodeWithGiflib(original);
         ASSERT_TRUE(expected.Ok);
-        for (int coder : {0, 1}) {
-            r.Image->Coder = uint8_t(coder);
+        for (TGIFCoder coder : {TGIFCoder::LZW, TGIFCoder::RLE}) {
+            r.Image->Coder = coder;
             const auto got = gif_test::DecodeWithGiflib(gif_test::Save(*r.Image));
             ASSERT_TRUE(got.Ok) << got.Error;
             ASSERT_EQ(got.Frames.size(), expected.Frames.size());

@@ -237,7 +237,7 @@ TEST(GifWriter, RenderedImageStartsWithLoopAndControlBlocks) {
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->SetDelay(0x1234);
-    gce->SetDisposal(2);
+    gce->SetDisposal(TGIFDisposal::RestoreBackground);
     gce->SetTransparent(true);
     gce->SetTransparentColorIndex(1);
     const Bytes b = gif_test::Save(image);
@@ -313,9 +313,9 @@ TEST(GifWriter, GraphicControlProperties) {
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->GCFlags = 0xE3;
-    gce->SetDisposal(9);  // (9 * 4) & 0x1C = 4
+    gce->SetDisposal(TGIFDisposal(9));  // (9 * 4) & 0x1C = 4
     EXPECT_EQ(gce->GCFlags, 0xE7);
-    EXPECT_EQ(gce->Disposal(), 1);
+    EXPECT_EQ(gce->Disposal(), TGIFDisposal::LeaveInPlace);
     EXPECT_TRUE(gce->UserInput());
     gce->SetTransparentColorIndex(15);
     EXPECT_EQ(gce->TransparentColorIndex(), 15);

@@ -188,16 +188,29 @@ TEST(Assemble, ReductionSwitchesChooseMethodDitherAndBits) {
     ASSERT_TRUE(Photo(41, 23).save(QString::fromStdString(photo), "PNG"));
     const struct {
         std::vector<std::string> switches;
-        uint8_t method, kind;
+        tabulon::TColorReduction method;
+        tabulon::TDitherKind kind;
         int bits;
     } cases[] = {
-        {{"--reduce", "quantize", "--dither", "floyd-steinberg", "--bits", "4"}, tabulon::ReduceQuantize, 1, 4},
-        {{"--reduce", "7", "--dither", "2"}, tabulon::ReduceQuantize, 2, 8},
-        {{"--reduce", "grayscale", "--dither", "burkes"}, tabulon::ReduceGrayScale, 6, 8},
-        {{"--reduce", "monochrome", "--dither", "stevenson-arce"}, tabulon::ReduceMonochrome, 5, 8},
-        {{"--reduce", "quantizesystem", "--dither", "jarvis"}, tabulon::ReduceQuantizeSystem, 4, 8},
-        {{"--dither", "sierra"}, tabulon::ReduceWeb216, 3, 8},
-        {{"--reduce", "systemgray4"}, tabulon::ReduceSystemGray4, 0, 8},
+        {{"--reduce", "quantize", "--dither", "floyd-steinberg", "--bits", "4"},
+         tabulon::TColorReduction::Quantize,
+         tabulon::TDitherKind::FloydSteinberg,
+         4},
+        {{"--reduce", "7", "--dither", "2"}, tabulon::TColorReduction::Quantize, tabulon::TDitherKind::Stucki, 8},
+        {{"--reduce", "grayscale", "--dither", "burkes"},
+         tabulon::TColorReduction::GrayScale,
+         tabulon::TDitherKind::Burkes,
+         8},
+        {{"--reduce", "monochrome", "--dither", "stevenson-arce"},
+         tabulon::TColorReduction::Monochrome,
+         tabulon::TDitherKind::StevensonArce,
+         8},
+        {{"--reduce", "quantizesystem", "--dither", "jarvis"},
+         tabulon::TColorReduction::QuantizeSystem,
+         tabulon::TDitherKind::Jarvis,
+         8},
+        {{"--dither", "sierra"}, tabulon::TColorReduction::Web216, tabulon::TDitherKind::Sierra, 8},
+        {{"--reduce", "systemgray4"}, tabulon::TColorReduction::SystemGray4, tabulon::TDitherKind::None, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches[1]);

@@ -13,13 +13,14 @@
 #include "optimizer_fixture.h"
 
 using namespace tabulon;
+using enum tabulon::TGIFOptimizeOption;
 using gif_test::DelayOf;
 using gif_test::Frame;
 using gif_test::SetTable;
 
 namespace {
 
-constexpr uint8_t kMergeCrop = MergeFrames | CropFrames;
+constexpr TGIFOptimizeOptions kMergeCrop = MergeFrames | CropFrames;
 
 // An image over a 4-colour global table.
 struct Image4 {
@@ -48,7 +49,7 @@ TEST(FrameOptimizer, RepeatedFrameIsDeletedAndItsDelayKept) {
         Frame(im.image, 0, 0, 2, repeated, 7);
         Frame(im.image, 0, 0, 2, {3, 3, 3, 3}, 5);
         const int framesBefore = im.Count();
-        im.image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        im.image.OptimizeFrames(kMergeCrop);
         ASSERT_EQ(im.Count(), framesBefore - 1);
         const int before = c.repeatAfterSecond ? 20 : std::max(c.firstDelay, 0);
         EXPECT_EQ(DelayOf(im[framesBefore - 3]), before + 7);
@@ -62,7 +63,7 @@ TEST(FrameOptimizer, DelayHandedToATransparentFrameBefore) {
     Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
     Frame(im.image, 0, 0, 2, {1, 2, 1, 1}, 4);  // becomes transparent but for one pixel
     Frame(im.image, 0, 0, 2, {1, 2, 1, 1}, 6);
-    im.image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+    im.image.OptimizeFrames(kMergeCrop);
     ASSERT_EQ(im.Count(), 2);
     EXPECT_TRUE(im[1].Transparent);
     EXPECT_EQ(DelayOf(im[1]), 10);
@@ -77,7 +78,7 @@ TEST(FrameOptimizer, MergeLeavesFrameZeroAndFullTablesAlone) {
         Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
         Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
         im[1].ClearUnchangedPixels(&im[0]);
-        im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+        im.image.OptimizeFrames(MergeFrames);
         EXPECT_EQ(im[0].Pixels, (std::vector<uint8_t>{1, 1, 1, 1}));
         EXPECT_FALSE(im[0].Transparent);
     }
@@ -88,7 +89,7 @@ TEST(FrameOptimizer, MergeLeavesFrameZeroAndFullTablesAlone) {
         SetTable(image.Header->ColorMap, colors);
         Frame(image, 0, 0, 2, {5, 6, 7, 8});
         TGIFSubImage* f1 = Frame(image, 0, 0, 2, {5, 6, 9, 8}, 3);
-        image.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        image.OptimizeFrames(kMergeCrop);
         EXPECT_EQ(f1->Pixels, (std::vector<uint8_t>{5, 6, 9, 8}));
         EXPECT_FALSE(f1->Transparent);
         EXPECT_FALSE(f1->HasRoomForColor());
@@ -102,7 +103,7 @@ TEST(FrameOptimizer, MergeSkipsFramesRestoringThePrevious) {
     Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10, 1);
     Frame(im.image, 0, 0, 2, {2, 2, 2, 2}, 10, 3);
     Frame(im.image, 0, 0, 2, {1, 2, 2, 1}, 10, 1);
-    im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    im.image.OptimizeFrames(MergeFrames);
     ASSERT_TRUE(im[2].Transparent);
     const int t = im[2].GraphicControl->TransparentColorIndex();
     EXPECT_EQ(t, 4);  // black appended to the global table
@@ -127,7 +128,7 @@ TEST(FrameOptimizer, MergeReplacesATransparentIndexBeyondTheTable) {
     platform::TBytesStream in(before.data(), int64_t(before.size()));
     image.LoadFromStream(in);
     ASSERT_EQ(TransparentIndexOf(*(*image.Frames)[1]), 4);
-    image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    image.OptimizeFrames(MergeFrames);
     const TGIFSubImage& merged = *(*image.Frames)[1];
     const int t = TransparentIndexOf(merged);
     EXPECT_LT(t, image.Header->ColorMap.Count());
@@ -150,7 +151,7 @@ TEST(FrameOptimizer, CropLeavesFramesBeyondTheScreenWhole) {
     gce.SetTransparentColorIndex(0);
     im.image.Header->LogicalWidth = 2;
     im.image.Header->LogicalHeight = 2;
-    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    im.image.OptimizeFrames(CropFrames);
     EXPECT_EQ(im.image.Header->LogicalWidth, 2);
     EXPECT_EQ(im.image.Header->LogicalHeight, 2);
     EXPECT_EQ(beyond->Left(), 1);
@@ -189,7 +190,7 @@ TEST(FrameOptimizer, CropMovesTheFrameNotItsPixels) {
                               3, 3, 2, 3,  //
                               3, 3, 3, 3},
           10, 0, 3);
-    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    im.image.OptimizeFrames(CropFrames);
     ASSERT_EQ(im.Count(), 2);
     EXPECT_EQ(std::make_tuple(im[1].Left(), im[1].Top(), im[1].Width(), im[1].Height()), std::make_tuple(2, 1, 2, 2));
     EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{2, 0, 3, 2}));
@@ -211,7 +212,7 @@ TEST(FrameOptimizer, EntirelyTransparentFramesThatMustStay) {
         TGIFSubImage* f = Frame(im.image, 0, 0, 2, {2, 2, 2, 2}, 9, 1, 2);
         if (!c.secondFrame) f->Extensions.Add(new TGIFAppExtNSLoop(f));
         const int count = im.Count();
-        im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+        im.image.OptimizeFrames(CropFrames);
         ASSERT_EQ(im.Count(), count);
         EXPECT_EQ(f->Width() * f->Height(), 1);
         EXPECT_EQ(DelayOf(*f), 9);
@@ -224,7 +225,7 @@ TEST(FrameOptimizer, CropKeepsFramesRestoredToTheBackground) {
     Image4 im;
     Frame(im.image, 0, 0, 3, std::vector<uint8_t>(9, 1), 10);
     TGIFSubImage* f = Frame(im.image, 0, 0, 3, {3, 3, 3, 3, 2, 3, 3, 3, 3}, 10, 2, 3);
-    im.image.OptimizeFrames(CropFrames, 0, 0, 0);
+    im.image.OptimizeFrames(CropFrames);
     EXPECT_EQ(f->Width(), 3);
     EXPECT_EQ(f->Height(), 3);
 }
@@ -239,7 +240,7 @@ TEST(FrameOptimizer, CleanUpExtensions) {
         auto* comment = new TGIFCommentExtension(f0);
         comment->Lines = {"made here"};
         f0->Extensions.Add(comment);
-        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        im.image.OptimizeFrames(CleanUpFrames);
         ASSERT_EQ(im.Count(), 2);
         ASSERT_EQ(f0->Extensions.Count(), 2);  // graphic control (delay 10) and the looping block
         EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(f0->Extensions[1]), nullptr);
@@ -251,7 +252,7 @@ TEST(FrameOptimizer, CleanUpExtensions) {
         Image4 im;
         TGIFSubImage* f0 = Frame(im.image, 0, 0, 1, {1}, 50, 2);
         f0->Extensions.Add(new TGIFAppExtNSLoop(f0));
-        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        im.image.OptimizeFrames(CleanUpFrames);
         ASSERT_EQ(im.Count(), 1);
         EXPECT_EQ(f0->Extensions.Count(), 0);
     }
@@ -270,9 +271,9 @@ TEST(FrameOptimizer, CleanUpTransparencyAndDisposal) {
         Image4 im;
         TGIFSubImage* f0 = Frame(im.image, 0, 0, 3, {1, 1, 1}, 10, 2, 3);  // transparent, index 3 unused
         Frame(im.image, c.nextLeft, 0, c.nextWidth, std::vector<uint8_t>(size_t(c.nextWidth), 2), 10, c.nextDisposal);
-        im.image.OptimizeFrames(CleanUpFrames, 0, 0, 0);
+        im.image.OptimizeFrames(CleanUpFrames);
         EXPECT_FALSE(f0->Transparent);
-        EXPECT_EQ(f0->GraphicControl->Disposal(), c.expected);
+        EXPECT_EQ(int(f0->GraphicControl->Disposal()), c.expected);
     }
 }
 
@@ -280,13 +281,13 @@ TEST(FrameOptimizer, InvalidReductionMethod) {
     Image4 im;
     Frame(im.image, 0, 0, 1, {1}, 10);
     try {
-        im.image.OptimizeFrames(ReduceFrameColors, 9, 0, 8);
+        im.image.OptimizeFrames(ReduceFrameColors, TColorReduction::CustomPalette);
         FAIL() << "no exception";
     } catch (const GIFException& e) {
         EXPECT_EQ(e.Message(), "Invalid reduction method");
     }
-    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors | CleanUpFrames, 9, 0, 8));
-    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors, 7, 0, 8));
+    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors | CleanUpFrames, TColorReduction::CustomPalette));
+    EXPECT_NO_THROW(im.image.OptimizeFrames(ReduceFrameColors, TColorReduction::Quantize));
 }
 
 TEST(FrameOptimizer, Progress) {
@@ -297,20 +298,20 @@ TEST(FrameOptimizer, Progress) {
     {
         TGIFImage empty;
         empty.OnProgress = record;
-        empty.OptimizeFrames(kMergeCrop, 0, 0, 0);
+        empty.OptimizeFrames(kMergeCrop);
         EXPECT_TRUE(seen.empty());
     }
     Image4 im;
     im.image.OnProgress = record;
     Frame(im.image, 0, 0, 2, {1, 2, 3, 0}, 10);
     Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
-    im.image.OptimizeFrames(MergeFrames, 0, 0, 0);
+    im.image.OptimizeFrames(MergeFrames);
     using S = platform::TProgressStage;
     // 12 steps: 4 for the clean-up left out, then merge's one frame: 5 x 100 / 12.
     EXPECT_EQ(seen, (std::vector<std::tuple<S, int, std::string>>{
                         {S::psStarting, 0, "Optimizing..."}, {S::psRunning, 42, "Optimizing..."}, {S::psEnding, 100, "Optimizing..."}}));
     seen.clear();
-    EXPECT_THROW(im.image.OptimizeFrames(ReduceFrameColors, 9, 0, 0), GIFException);
+    EXPECT_THROW(im.image.OptimizeFrames(ReduceFrameColors, TColorReduction::CustomPalette), GIFException);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_tuple(S::psEnding, 0, std::string("Optimizing...")));
 }
@@ -318,7 +319,7 @@ TEST(FrameOptimizer, Progress) {
 TEST(FrameOptimizer, SortColorMaps) {
     Image4 im;
     TGIFSubImage* f = Frame(im.image, 0, 0, 4, {3, 3, 1, 3});
-    im.image.OptimizeFrames(SortColorMaps, 0, 0, 0);
+    im.image.OptimizeFrames(SortColorMaps);
     EXPECT_TRUE(im.image.Header->ColorMap.Sorted);
     EXPECT_EQ(gif_test::Colors(*f), (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0xFF0000, 0x0000FF}));
     EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 1, 0}));
@@ -393,7 +394,7 @@ TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
             if (seed == 2)  // long runs
                 for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t((i / 97) % unsigned(c.colors));
             platform::TMemoryStream s;
-            CreateEncoder(gcLZW)->Encode(s, c.bits, int(c.n), 1, false, p.data(), 1 << c.bits);
+            CreateEncoder(TGIFCoder::LZW)->Encode(s, c.bits, int(c.n), 1, false, p.data(), 1 << c.bits);
             const std::vector<uint8_t> same = p;  // one option per pixel, through the choosing path
             const int minCodeSize = std::max(c.bits, 2);
             const size_t size = size_t(s.Size());

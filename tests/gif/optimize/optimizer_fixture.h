@@ -27,7 +27,7 @@ inline tabulon::TGIFSubImage* Frame(tabulon::TGIFImage& image, int left, int top
         auto* gce = new tabulon::TGIFGraphicControlExtension(f);
         f->Extensions.Add(gce);
         gce->SetDelay(delay < 0 ? 0 : delay);
-        gce->SetDisposal(disposal);
+        gce->SetDisposal(tabulon::TGIFDisposal(disposal));
         if (transparent >= 0) {
             gce->SetTransparent(true);
             gce->SetTransparentColorIndex(transparent);

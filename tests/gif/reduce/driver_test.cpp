@@ -119,7 +119,7 @@ TEST(ReduceDriver, EverySourceFormatGivesWebIndicesAndA256EntryTable) {
         SCOPED_TRACE(platform::BitsOf(pf));
         TBitmap source = MakePicture(7, 9, pf, Gradient);
         const TBitmap original(source);
-        const auto result = ReduceBitmapColors(source, ReduceWeb216, DitherNone, 8, nullptr);
+        const auto result = ReduceBitmapColors(source, TColorReduction::Web216, TDitherKind::None, 8, nullptr);
         EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);  // converted in place
         ASSERT_EQ(result->Width(), 7);
         ASSERT_EQ(result->Height(), 9);
@@ -142,7 +142,7 @@ TEST(ReduceDriver, EverySourceFormatGivesWebIndicesAndA256EntryTable) {
 
 TEST(ReduceDriver, NoneGivesA24BitCopyAndLeavesTheSourceAlone) {
     TBitmap source = MakePicture(5, 4, TPixelFormat::pf32bit, Gradient);
-    const auto result = ReduceBitmapColors(source, ReduceNone, DitherNone, 8, nullptr);
+    const auto result = ReduceBitmapColors(source, TColorReduction::None, TDitherKind::None, 8, nullptr);
     EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf32bit);
     EXPECT_EQ(result->PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(result->Width(), 5);
@@ -153,11 +153,14 @@ TEST(ReduceDriver, NoneGivesA24BitCopyAndLeavesTheSourceAlone) {
 
 TEST(ReduceDriver, UnusableSettingsGiveAnEmptyResult) {
     struct Case {
-        uint8_t method, kind;
+        TColorReduction method;
+        TDitherKind kind;
         bool customPalette;
     };
-    const Case cases[] = {{10, DitherNone, false}, {255, DitherNone, false}, {ReduceWeb216, 7, false},
-                          {ReduceCustomPalette, DitherNone, false}};
+    const Case cases[] = {{TColorReduction(10), TDitherKind::None, false},
+                          {TColorReduction(255), TDitherKind::None, false},
+                          {TColorReduction::Web216, TDitherKind(7), false},
+                          {TColorReduction::CustomPalette, TDitherKind::None, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.method) << "/" << int(c.kind));
         TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
@@ -167,7 +170,7 @@ TEST(ReduceDriver, UnusableSettingsGiveAnEmptyResult) {
     }
     TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
     const auto empty = platform::CreatePalette({});
-    EXPECT_TRUE(ReduceBitmapColors(source, ReduceCustomPalette, DitherNone, 8, empty)->Empty());
+    EXPECT_TRUE(ReduceBitmapColors(source, TColorReduction::CustomPalette, TDitherKind::None, 8, empty)->Empty());
 }
 
 TEST(ReduceDriver, CustomPaletteIsCopiedNotChanged) {
@@ -176,7 +179,7 @@ TEST(ReduceDriver, CustomPaletteIsCopiedNotChanged) {
     TBitmap source = MakePicture(3, 1, TPixelFormat::pf24bit, [](int x, int) {
         return x == 0 ? RGB(250, 10, 0) : x == 1 ? RGB(0, 240, 20) : RGB(5, 0, 200);
     });
-    const auto result = ReduceBitmapColors(source, ReduceCustomPalette, DitherNone, 8, custom);
+    const auto result = ReduceBitmapColors(source, TColorReduction::CustomPalette, TDitherKind::None, 8, custom);
     EXPECT_EQ(custom->Entries, before);
     ASSERT_EQ(result->ColorTable().size(), 256u);
     EXPECT_EQ(result->ColorTable()[1], (platform::TPaletteEntry{0, 0, 255, 0}));
@@ -296,18 +299,20 @@ namespace {
 TEST(ReduceDriver, EveryMethodUsesItsPalette) {
     const platform::HPALETTE custom = platform::CreatePalette({{255, 255, 0, 0}, {0, 64, 128, 0}, {30, 30, 30, 0}});
     struct Case {
-        uint8_t method;
+        TColorReduction method;
         int bits;
         size_t paletteSize;  // entries before the black fill
     };
-    const Case cases[] = {{ReduceSystem20, 8, 20},    {ReduceHalftone256, 8, 256}, {ReduceSystemGray4, 8, 4},
-                          {ReduceMonochrome, 8, 2},   {ReduceGrayScale, 8, 256},   {ReduceWeb216, 8, 216},
-                          {ReduceQuantize, 1, 2},     {ReduceQuantize, 4, 16},     {ReduceQuantize, 8, 256},
-                          {ReduceQuantizeSystem, 8, 256}, {ReduceCustomPalette, 8, 3}};
+    const Case cases[] = {{TColorReduction::System20, 8, 20},    {TColorReduction::Halftone256, 8, 256},
+                          {TColorReduction::SystemGray4, 8, 4},  {TColorReduction::Monochrome, 8, 2},
+                          {TColorReduction::GrayScale, 8, 256},  {TColorReduction::Web216, 8, 216},
+                          {TColorReduction::Quantize, 1, 2},     {TColorReduction::Quantize, 4, 16},
+                          {TColorReduction::Quantize, 8, 256},   {TColorReduction::QuantizeSystem, 8, 256},
+                          {TColorReduction::CustomPalette, 8, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "method " << int(c.method) << " bits " << c.bits);
         TBitmap source = MakePicture(23, 19, TPixelFormat::pf32bit, Gradient);
-        const auto result = ReduceBitmapColors(source, c.method, DitherNone, c.bits, custom);
+        const auto result = ReduceBitmapColors(source, c.method, TDitherKind::None, c.bits, custom);
         ASSERT_EQ(result->Width(), 23);
         ASSERT_EQ(result->PixelFormat(), TPixelFormat::pf8bit);
         const auto& table = result->ColorTable();
@@ -317,7 +322,9 @@ TEST(ReduceDriver, EveryMethodUsesItsPalette) {
             for (int x = 0; x < 23; ++x) {
                 const int index = IndexAt(*result, x, y);
                 ASSERT_LT(size_t(index), c.paletteSize);
-                if (c.method == ReduceMonochrome || c.method == ReduceGrayScale || c.method == ReduceWeb216) continue;
+                if (c.method == TColorReduction::Monochrome || c.method == TColorReduction::GrayScale ||
+                    c.method == TColorReduction::Web216)
+                    continue;
                 // Sum of absolute differences, as the fast lookup measures (first miss of a key decides).
                 const platform::TColor s = source.Pixel(x, y);
                 auto distance = [&](const platform::TPaletteEntry& e) {
@@ -334,8 +341,8 @@ TEST(ReduceDriver, EveryMethodUsesItsPalette) {
 TEST(ReduceDriver, GreyAndMonochromeIndicesFollowTheirWeights) {
     TBitmap source = MakePicture(9, 4, TPixelFormat::pf24bit, Gradient);
     const TBitmap original(source);
-    const auto grey = ReduceBitmapColors(source, ReduceGrayScale, DitherNone, 8, nullptr);
-    const auto mono = ReduceBitmapColors(source, ReduceMonochrome, DitherNone, 8, nullptr);
+    const auto grey = ReduceBitmapColors(source, TColorReduction::GrayScale, TDitherKind::None, 8, nullptr);
+    const auto mono = ReduceBitmapColors(source, TColorReduction::Monochrome, TDitherKind::None, 8, nullptr);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 9; ++x) {
             const platform::TColor c = original.Pixel(x, y);
@@ -348,16 +355,18 @@ TEST(ReduceDriver, GreyAndMonochromeIndicesFollowTheirWeights) {
 TEST(ReduceDriver, QuantizeBitsOutsideOneToEightGiveAnEmptyResult) {
     for (int bits : {0, 9, -1, 31}) {
         TBitmap source = MakePicture(4, 4, TPixelFormat::pf24bit, Gradient);
-        EXPECT_TRUE(ReduceBitmapColors(source, ReduceQuantize, DitherNone, bits, nullptr)->Empty()) << bits;
+        EXPECT_TRUE(ReduceBitmapColors(source, TColorReduction::Quantize, TDitherKind::None, bits, nullptr)->Empty())
+            << bits;
     }
 }
 
 TEST(ReduceDriver, EveryDitherKindKeepsTheAverageColour) {
     // A flat colour between palette entries: diffusion mixes entries so the mean stays close.
-    for (uint8_t kind = DitherFloydSteinberg; kind <= DitherBurkes; ++kind) {
-        SCOPED_TRACE(int(kind));
+    for (int k = int(TDitherKind::FloydSteinberg); k <= int(TDitherKind::Burkes); ++k) {
+        const auto kind = TDitherKind(k);
+        SCOPED_TRACE(k);
         TBitmap source = MakePicture(40, 40, TPixelFormat::pf24bit, [](int, int) { return RGB(100, 100, 100); });
-        const auto result = ReduceBitmapColors(source, ReduceMonochrome, kind, 8, nullptr);
+        const auto result = ReduceBitmapColors(source, TColorReduction::Monochrome, kind, 8, nullptr);
         int white = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) white += IndexAt(*result, x, y);

@@ -34,7 +34,7 @@ Rows Dither(TDitherEngine& engine, const Rows& grey) {
 
 struct HandCase {
     const char* name;
-    uint8_t kind;
+    TDitherKind kind;
     Rows grey;
     Rows expected;
 };
@@ -45,13 +45,16 @@ TEST(DitherEngines, FirstTwoRowsOfAGradientAsWorkedByHand) {
     const Rows ramp = {{100, 120, 140, 160, 180}, {110, 130, 150, 170, 90}};
     const HandCase cases[] = {
         // x2 of row 0 clamps to 255: its zero error still moves the below values along.
-        {"floyd-steinberg", DitherFloydSteinberg, {{40, 90, 250, 190}, {60, 110, 160, 210}}, {{0, 0, 1, 1}, {0, 1, 0, 1}}},
-        {"stucki", DitherStucki, ramp, {{0, 1, 1, 0, 1}, {0, 1, 0, 1, 0}}},
-        {"sierra", DitherSierra, ramp, {{0, 1, 1, 1, 1}, {0, 1, 0, 0, 0}}},
-        {"jarvis", DitherJarvis, ramp, {{0, 1, 1, 1, 1}, {1, 0, 0, 1, 0}}},
-        {"stevenson-arce", DitherStevensonArce, ramp, {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}}},
-        {"burkes", DitherBurkes, ramp, {{0, 1, 0, 1, 1}, {1, 0, 1, 1, 0}}},
-        {"none", DitherNone, ramp, {{0, 0, 1, 1, 1}, {0, 1, 1, 1, 0}}},
+        {"floyd-steinberg",
+         TDitherKind::FloydSteinberg,
+         {{40, 90, 250, 190}, {60, 110, 160, 210}},
+         {{0, 0, 1, 1}, {0, 1, 0, 1}}},
+        {"stucki", TDitherKind::Stucki, ramp, {{0, 1, 1, 0, 1}, {0, 1, 0, 1, 0}}},
+        {"sierra", TDitherKind::Sierra, ramp, {{0, 1, 1, 1, 1}, {0, 1, 0, 0, 0}}},
+        {"jarvis", TDitherKind::Jarvis, ramp, {{0, 1, 1, 1, 1}, {1, 0, 0, 1, 0}}},
+        {"stevenson-arce", TDitherKind::StevensonArce, ramp, {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}}},
+        {"burkes", TDitherKind::Burkes, ramp, {{0, 1, 0, 1, 1}, {1, 0, 1, 1, 0}}},
+        {"none", TDitherKind::None, ramp, {{0, 0, 1, 1, 1}, {0, 1, 1, 1, 0}}},
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,11 +100,12 @@ TEST(DitherEngines, WebColoursGiveThePlainEnginesIndices) {
         return RGB(uint8_t(51 * ((x + y) % 6)), uint8_t(51 * ((x * 5 + y) % 6)), uint8_t(51 * ((y * 2 + x / 3) % 6)));
     };
     TBitmap plainSource = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
-    const auto plain = ReduceBitmapColors(plainSource, ReduceWeb216, DitherNone, 8, nullptr);
-    for (uint8_t kind = DitherFloydSteinberg; kind <= DitherBurkes; ++kind) {
-        SCOPED_TRACE(int(kind));
+    const auto plain = ReduceBitmapColors(plainSource, TColorReduction::Web216, TDitherKind::None, 8, nullptr);
+    for (int k = int(TDitherKind::FloydSteinberg); k <= int(TDitherKind::Burkes); ++k) {
+        const auto kind = TDitherKind(k);
+        SCOPED_TRACE(k);
         TBitmap source = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
-        const auto result = ReduceBitmapColors(source, ReduceWeb216, kind, 8, nullptr);
+        const auto result = ReduceBitmapColors(source, TColorReduction::Web216, kind, 8, nullptr);
         ASSERT_EQ(result->Height(), 11);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 17; ++x)
@@ -114,12 +118,12 @@ TEST(DitherEngines, WebColoursGiveThePlainEnginesIndices) {
 TEST(DitherEngines, OnePixelWideRowsAlternateAndStayInsideTheirRows) {
     const Rows column = {{100}, {120}, {140}, {160}, {180}, {200}, {90}};
     const struct {
-        uint8_t kind;
+        TDitherKind kind;
         std::vector<int> expected;  // -1: not checked
     } cases[] = {
-        {DitherFloydSteinberg, {0, 0, 1, 1, 1, 1, 0}}, {DitherStucki, {0, 1, 1, 0, 1, 1, 0}},
-        {DitherSierra, {0, 1, 1, 1, 1, 1, 0}},         {DitherJarvis, {0, 1, 1, 1, 1, 1, 0}},
-        {DitherStevensonArce, {0, 0, 1, 1, 1, 1, 0}},  {DitherBurkes, {0, 1, 0, 1, 1, 1, 0}},
+        {TDitherKind::FloydSteinberg, {0, 0, 1, 1, 1, 1, 0}}, {TDitherKind::Stucki, {0, 1, 1, 0, 1, 1, 0}},
+        {TDitherKind::Sierra, {0, 1, 1, 1, 1, 1, 0}},         {TDitherKind::Jarvis, {0, 1, 1, 1, 1, 1, 0}},
+        {TDitherKind::StevensonArce, {0, 0, 1, 1, 1, 1, 0}},  {TDitherKind::Burkes, {0, 1, 0, 1, 1, 1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -161,8 +165,8 @@ TEST(DitherEngines, CursorsStartWherePixelZeroOrTheLastPixelUsesItsEntry) {
 
 TEST(DitherEngines, KindsAboveSixHaveNoEngine) {
     TMonochromeLookup lookup;
-    EXPECT_EQ(MakeDitherEngine(7, 4, &lookup), nullptr);
-    EXPECT_EQ(MakeDitherEngine(255, 4, &lookup), nullptr);
+    EXPECT_EQ(MakeDitherEngine(TDitherKind(7), 4, &lookup), nullptr);
+    EXPECT_EQ(MakeDitherEngine(TDitherKind(255), 4, &lookup), nullptr);
 }
 
 }  // namespace

@@ -13,32 +13,46 @@ namespace {
 TEST(ReductionNames, MethodsByNameOrNumber) {
     const struct {
         const char* text;
-        uint8_t method;
-    } cases[] = {{"none", ReduceNone},           {"system20", ReduceSystem20},
-                 {"halftone256", ReduceHalftone256}, {"systemgray4", ReduceSystemGray4},
-                 {"monochrome", ReduceMonochrome}, {"grayscale", ReduceGrayScale},
-                 {"web216", ReduceWeb216},       {"quantize", ReduceQuantize},
-                 {"quantizesystem", ReduceQuantizeSystem}, {"custompalette", ReduceCustomPalette},
-                 {"Web216", ReduceWeb216},       {"0", 0}, {"7", 7}, {"9", 9}};
+        TColorReduction method;
+    } cases[] = {{"none", TColorReduction::None},
+                 {"system20", TColorReduction::System20},
+                 {"halftone256", TColorReduction::Halftone256},
+                 {"systemgray4", TColorReduction::SystemGray4},
+                 {"monochrome", TColorReduction::Monochrome},
+                 {"grayscale", TColorReduction::GrayScale},
+                 {"web216", TColorReduction::Web216},
+                 {"quantize", TColorReduction::Quantize},
+                 {"quantizesystem", TColorReduction::QuantizeSystem},
+                 {"custompalette", TColorReduction::CustomPalette},
+                 {"Web216", TColorReduction::Web216},
+                 {"0", TColorReduction(0)},
+                 {"7", TColorReduction(7)},
+                 {"9", TColorReduction(9)}};
     for (const auto& c : cases) EXPECT_EQ(ParseReductionMethod(c.text), c.method) << c.text;
-    for (uint8_t m = 0; m <= 9; ++m) EXPECT_EQ(ParseReductionMethod(ReductionMethodName(m)), m);
-    EXPECT_EQ(ReductionMethodName(10), "");
+    for (int m = 0; m <= 9; ++m)
+        EXPECT_EQ(ParseReductionMethod(ReductionMethodName(TColorReduction(m))), TColorReduction(m));
+    EXPECT_EQ(ReductionMethodName(TColorReduction(10)), "");
 }
 
 TEST(ReductionNames, DitherKindsByNameOrNumber) {
     const struct {
         const char* text;
-        uint8_t kind;
-    } cases[] = {{"none", DitherNone},       {"floyd-steinberg", DitherFloydSteinberg}, {"stucki", DitherStucki},
-                 {"sierra", DitherSierra},   {"jarvis", DitherJarvis}, {"stevenson-arce", DitherStevensonArce},
-                 {"burkes", DitherBurkes},   {"BURKES", DitherBurkes}, {"6", 6}, {"1", 1}};
+        TDitherKind kind;
+    } cases[] = {{"none", TDitherKind::None},     {"floyd-steinberg", TDitherKind::FloydSteinberg},
+                 {"stucki", TDitherKind::Stucki}, {"sierra", TDitherKind::Sierra},
+                 {"jarvis", TDitherKind::Jarvis}, {"stevenson-arce", TDitherKind::StevensonArce},
+                 {"burkes", TDitherKind::Burkes}, {"BURKES", TDitherKind::Burkes},
+                 {"6", TDitherKind(6)},           {"1", TDitherKind(1)}};
     for (const auto& c : cases) EXPECT_EQ(ParseDitherKind(c.text), c.kind) << c.text;
-    for (uint8_t k = 0; k <= 6; ++k) EXPECT_EQ(ParseDitherKind(DitherKindName(k)), k);
+    for (int k = 0; k <= 6; ++k) EXPECT_EQ(ParseDitherKind(DitherKindName(TDitherKind(k))), TDitherKind(k));
 }
 
 TEST(ReductionNames, UnknownNamesListTheValidOnes) {
+    using TParse = void (*)(std::string_view);
+    const TParse ParseReductionMethod = [](std::string_view text) { tabulon::ParseReductionMethod(text); };
+    const TParse ParseDitherKind = [](std::string_view text) { tabulon::ParseDitherKind(text); };
     const struct {
-        uint8_t (*parse)(std::string_view);
+        TParse parse;
         const char* text;
         const char* expected;
     } cases[] = {

@@ -55,7 +55,7 @@ Bytes SampleGif() {
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->SetDelay(7);
-    gce->SetDisposal(2);
+    gce->SetDisposal(TGIFDisposal::RestoreBackground);
     gce->SetTransparent(true);
     gce->SetTransparentColorIndex(1);
     f->Pixels = {0, 1, 0, 1, 1, 0};
@@ -78,7 +78,7 @@ Bytes GifWithIndexBeyondTable() {
     b.resize(13 + 6 + 10);
     platform::TMemoryStream s;
     const Bytes pixels(6, 3);
-    CreateEncoder(0)->Encode(s, 2, 3, 2, false, pixels.data(), 4);
+    CreateEncoder(TGIFCoder::LZW)->Encode(s, 2, 3, 2, false, pixels.data(), 4);
     b.insert(b.end(), s.Bytes().begin(), s.Bytes().end());
     b.push_back(0x3B);
     return b;

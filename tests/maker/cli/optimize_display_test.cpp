@@ -12,6 +12,7 @@
 #include "common/sample_animations.h"
 
 using namespace tabulon;
+using enum tabulon::TGIFOptimizeOption;
 using gif_test::Bytes;
 
 namespace {
@@ -33,18 +34,18 @@ const Animation kAnimations[] = {
 struct Switches {
     const char* Name;
     bool Palette;
-    uint8_t Options;
-    uint8_t Coder;
+    TGIFOptimizeOptions Options;
+    TGIFCoder Coder;
 };
 
 const Switches kSwitches[] = {
-    {"palette_merge_crop", true, MergeFrames | CropFrames, gcLZW},
-    {"palette_merge_crop_smallest", true, MergeFrames | CropFrames | ShrinkFrames, gcLZW},
-    {"merge_crop_without_palette", false, MergeFrames | CropFrames, gcLZW},
-    {"everything", true, MergeFrames | CropFrames | CleanUpFrames | SortColorMaps | ShrinkFrames, gcLZW},
-    {"clean_up_sort_merge", false, MergeFrames | CleanUpFrames | SortColorMaps, gcLZW},
-    {"smallest_run_lengths", true, MergeFrames | CropFrames | ShrinkFrames, gcRLE},
-    {"smallest_alone", true, ShrinkFrames, gcLZW},
+    {"palette_merge_crop", true, MergeFrames | CropFrames, TGIFCoder::LZW},
+    {"palette_merge_crop_smallest", true, MergeFrames | CropFrames | ShrinkFrames, TGIFCoder::LZW},
+    {"merge_crop_without_palette", false, MergeFrames | CropFrames, TGIFCoder::LZW},
+    {"everything", true, MergeFrames | CropFrames | CleanUpFrames | SortColorMaps | ShrinkFrames, TGIFCoder::LZW},
+    {"clean_up_sort_merge", false, MergeFrames | CleanUpFrames | SortColorMaps, TGIFCoder::LZW},
+    {"smallest_run_lengths", true, MergeFrames | CropFrames | ShrinkFrames, TGIFCoder::RLE},
+    {"smallest_alone", true, ShrinkFrames, TGIFCoder::LZW},
 };
 
 Bytes Optimized(const Animation& a, const Switches& s) {
