@@ -15,6 +15,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/picture.h"
 #include "platform/png_image.h"
+#include "platform/scope_exit.h"
 #include "platform/streams.h"
 #include "platform/svg_image.h"
 
@@ -278,15 +279,11 @@ void TGIFImage::Assign(const platform::TGraphic* source) {
         OnProgress = other->OnProgress;
         OnGIFWarning = other->OnGIFWarning;
         bool done = false;
-        struct Finish {
-            TGIFImage& image;
-            bool& done;
-            ~Finish() {
-                image.NotifyProgress(&image, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
-                image.OnProgress = nullptr;
-                image.OnGIFWarning = nullptr;
-            }
-        } finish{*this, done};
+        auto finish = platform::OnScopeExit([this, &done] {
+            NotifyProgress(this, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
+            OnProgress = nullptr;
+            OnGIFWarning = nullptr;
+        });
         NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Copying);
         Header->ColorMap.Assign(other->Header->ColorMap);
         Header->LogicalWidth = other->Header->LogicalWidth;

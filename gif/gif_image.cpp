@@ -8,6 +8,7 @@
 #include "gif/reduce/palettes.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/scope_exit.h"
 #include "platform/streams.h"
 
 namespace tabulon {
@@ -135,10 +136,7 @@ bool TGIFImage::DoDither() const {
 HPALETTE TGIFImage::Palette() const {
     if (paletteGuard_) throw GIFException(gifmsg::NoColorTable);
     paletteGuard_ = true;
-    struct Release {
-        bool& guard;
-        ~Release() { guard = false; }
-    } release{paletteGuard_};
+    auto release = platform::OnScopeExit([this] { paletteGuard_ = false; });
     if (bitmap_) {
         if (HPALETTE p = bitmap_->Palette()) return p;
     }
