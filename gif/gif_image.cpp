@@ -56,11 +56,14 @@ TGIFImage::~TGIFImage() {
     } catch (...) {
         // A painter's kept exception has nowhere to go from here.
     }
+    std::vector<std::unique_ptr<TGIFPainter>> left;
     {
-        auto lock = Painters.LockList();
-        DetachPainters();
+        auto lock = Painters.Lock();
+        left.swap(Painters.Items());
+        for (auto& p : left) p->Image = nullptr;
+        CurrentPainter = nullptr;
     }
-    painterStore_.clear();
+    left.clear();
     FreeBitmap();
     Frames->Clear();
     Frames.reset();
