@@ -218,7 +218,7 @@ void TGIFSubImage::ImportRows(TBitmap& bitmap, TPixelFormat format) {
                 uint8_t* out = Pixels.data() + static_cast<size_t>(y) * w;
                 for (int x = 0; x < w; ++x, in += 3) {
                     // Bytes in file order: blue lands in the red place until the exchange below.
-                    const uint32_t color = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16;
+                    const uint32_t color = uint32_t(platform::RGB(in[0], in[1], in[2]));
                     int index = recent.Find(color);
                     if (index < 0) {
                         index = ColorMap.AddUniqueColor(static_cast<platform::TColor>(color));

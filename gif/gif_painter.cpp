@@ -197,10 +197,7 @@ namespace {
 platform::TColor BackgroundColor(TGIFImage& image) {
     if (image.BackdropColor != platform::clNone) return image.BackdropColor;
     TGIFColorMap& global = image.Header->ColorMap;
-    if (global.Count() > 0) {
-        const TGIFColor& c = global[std::min<int>(image.Header->BackgroundIndex, global.Count() - 1)];
-        return platform::RGB(c.Red, c.Green, c.Blue);
-    }
+    if (global.Count() > 0) return global[std::min<int>(image.Header->BackgroundIndex, global.Count() - 1)].Color();
     return platform::ColorToRGB(platform::clWindow);
 }
 }  // namespace

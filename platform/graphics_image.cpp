@@ -42,7 +42,7 @@ void TBitmap::FromImage(const QImage& image) {
         for (int y = 0; y < height_; ++y) {
             auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
             for (int x = 0; x < width_; ++x)
-                colors[size_t(x)] = uint32_t(qRed(in[x])) | uint32_t(qGreen(in[x])) << 8 | uint32_t(qBlue(in[x])) << 16;
+                colors[size_t(x)] = uint32_t(RGB(uint8_t(qRed(in[x])), uint8_t(qGreen(in[x])), uint8_t(qBlue(in[x]))));
             writer.Write(y, 0, width_, colors.data());
         }
     }
