@@ -1,6 +1,7 @@
 #pragma once
 // Calls from worker threads run on the main thread: Synchronize waits until the main thread has
-// run the call, either from its event loop or from CheckSynchronize while it waits for workers.
+// run the call, either from its event loop or from CheckSynchronize or ServeUntil while it waits
+// for workers.
 #include <functional>
 
 namespace platform {
