@@ -12,6 +12,7 @@
 
 #include "flip/flip_frame.h"
 #include "flip/flip_label.h"
+#include "maker/flip_file.h"
 #include "platform/application.h"
 #include "platform/qt_image.h"
 
@@ -33,12 +34,7 @@ public:
 void Prepare(BenchLabel& label) {
     label.SetAutoAnimate(false);
     label.SetCenter(true);
-    label.SetColor(3684408);
-    TFont f;
-    f.Name = "Arial";
-    f.Height = -64;
-    f.Color = 54741;
-    label.SetFont(f);
+    ApplyToLabel(TFlipSettings{}, label);
     label.SetFrames(kFrames);
     label.SetHingeSize(2);
     label.SetBounds(0, 0, kW, kH);

@@ -3,17 +3,9 @@
 
 #include "finder/main_form.h"
 #include "platform/application.h"
+#include "platform/core/scope_exit.h"
 
 namespace lumsift {
-
-namespace {
-// Clears a flag when the scope ends, also by an exception.
-struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-};
-}  // namespace
 
 void TForm1::BuildMaskList() {
     Fil1.SetMask(MaskList(Edit2->text().toStdString(), {SearchGifs, SearchJpgs, SearchBmps, SearchIcos}));
@@ -41,16 +33,14 @@ bool TForm1::FirstVisit() {
 
 void TForm1::Button2Click() {
     if (searching_) return;  // no second search inside a running walk
-    Busy busy(searching_);
+    searching_ = true;
+    auto busy = platform::OnScopeExit([this] { searching_ = false; });
     for (int c = 0; c < 3; ++c) Grid->SetCell(c, 1, "");
     const std::string remembered = Dir1->Directory();
     Dir1->SetDirectory("/");
     Dir1->SetDirectory(remembered);
     Dir1->BeginWalk();
-    struct EndWalk {
-        platform::TDirectoryListBox* dir;
-        ~EndWalk() { dir->EndWalk(); }
-    } endWalk{Dir1};
+    auto endWalk = platform::OnScopeExit([dir = Dir1] { dir->EndWalk(); });
     Button3->setEnabled(true);
     Grid->SetColWidth(2, 62);
     ClearResults();

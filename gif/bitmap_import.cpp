@@ -12,6 +12,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/picture.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/streams.h"
 
 namespace tabulon {
@@ -208,7 +209,7 @@ void TGIFSubImage::ImportRows(TBitmap& bitmap, TPixelFormat format) {
                 uint8_t* out = Pixels.data() + static_cast<size_t>(y) * w;
                 for (int x = 0; x < w; ++x, in += 3) {
                     // Bytes in file order: blue lands in the red place until the exchange below.
-                    const uint32_t color = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16;
+                    const uint32_t color = uint32_t(platform::RGB(in[0], in[1], in[2]));
                     int index = recent.Find(color);
                     if (index < 0) {
                         index = ColorMap.AddUniqueColor(static_cast<platform::TColor>(color));
@@ -269,15 +270,11 @@ void TGIFImage::Assign(const platform::TGraphic* source) {
         OnProgress = other->OnProgress;
         OnGIFWarning = other->OnGIFWarning;
         bool done = false;
-        struct Finish {
-            TGIFImage& image;
-            bool& done;
-            ~Finish() {
-                image.NotifyProgress(&image, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
-                image.OnProgress = nullptr;
-                image.OnGIFWarning = nullptr;
-            }
-        } finish{*this, done};
+        auto finish = platform::OnScopeExit([this, &done] {
+            NotifyProgress(this, TProgressStage::psEnding, done ? 100 : 0, gifmsg::Copying);
+            OnProgress = nullptr;
+            OnGIFWarning = nullptr;
+        });
         NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Copying);
         Header->ColorMap.Assign(other->Header->ColorMap);
         Header->LogicalWidth = other->Header->LogicalWidth;

@@ -139,8 +139,7 @@ platform::TColor TGIFColorMap::ColorAt(int index) {
         if (count_ == 0) throw GIFException(gifmsg::ColorTableEmpty);
         index = 0;
     }
-    const TGIFColor& c = entries_[static_cast<size_t>(index)];
-    return platform::RGB(c.Red, c.Green, c.Blue);
+    return entries_[static_cast<size_t>(index)].Color();
 }
 
 void SortUsage(TColorHistogram& pairs, int l, int r) {

@@ -15,6 +15,8 @@ class TGIFSubImage;
 
 struct TGIFColor {
     uint8_t Red, Green, Blue;
+    // As a colour value, red in the low byte; also the key of colour lookups.
+    constexpr platform::TColor Color() const { return platform::RGB(Red, Green, Blue); }
 };
 
 // Usage counts of the entries, as (count, index) pairs.

@@ -1,67 +1,77 @@
 // Drawing an image on a canvas: one frame directly, an animation through a painter; stopping
 // and freeing painters.
-#include <thread>
+#include <algorithm>
 
 #include "gif/gif_image.h"
 #include "gif/gif_painter.h"
 #include "platform/core/canvas.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/thread_sync.h"
 
 namespace tabulon {
 
-namespace {
-// Lets painters' main-thread calls run while the main thread waits for them.
-void ServePainters() {
-    if (!platform::CheckSynchronize()) std::this_thread::yield();
+TGIFPainterList::TGIFPainterList() = default;
+TGIFPainterList::~TGIFPainterList() = default;
+
+int TGIFPainterList::Count() {
+    auto lock = Lock();
+    return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](auto& p) { return p->Image != nullptr; }));
 }
-}  // namespace
+
+TGIFPainterList::THold::THold(TGIFPainterList& list) : list_(&list) {
+    auto lock = list_->Lock();
+    ++list_->holds_;
+}
+
+TGIFPainterList::THold::~THold() {
+    if (list_ == nullptr) return;
+    auto lock = list_->Lock();
+    --list_->holds_;
+}
 
 void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
     if (drawGuard_ || Empty()) return;
     drawGuard_ = true;
-    struct Release {
-        bool& guard;
-        ~Release() { guard = false; }
-    } release{drawGuard_};
+    auto release = platform::OnScopeExit([this] { drawGuard_ = false; });
     ReapPainters();
     if (Frames->Count() == 1 || (PaintOptions & poAnimate) == 0) {
         DrawStill(canvas, rect);
         return;
     }
     const bool direct = (PaintOptions & poDirectDraw) != 0;
-    TGIFPainter* painter = nullptr;
+    const bool sameTarget =
+        CurrentPainter != nullptr && CurrentPainter->TargetCanvas == &canvas && CurrentPainter->TargetRect == rect;
+    if (bitmap_ && !direct && (sameTarget || CurrentPainter == nullptr)) {
+        DrawBitmap(canvas, rect);
+        return;
+    }
+    if (sameTarget) return;
     {
-        auto lock = Painters.LockList();
-        const bool sameTarget = CurrentPainter != nullptr && CurrentPainter->TargetCanvas == &canvas &&
-                                CurrentPainter->TargetRect == rect;
-        if (bitmap_ && !direct && (sameTarget || CurrentPainter == nullptr)) {
-            DrawBitmap(canvas, rect);
-            return;
-        }
-        if (sameTarget) return;
-        if (TGIFPainter* current = CurrentPainter) {
-            current->Stop();
-            while (!current->Finished()) ServePainters();
-        }
-        if (direct) {
-            painter = TGIFPainter::Start(*this, PaintOptions, rect, canvas);
-        } else {
-            auto bitmap = std::make_unique<platform::TBitmap>(Width(), Height(), platform::TPixelFormat::pf32bit);
-            platform::StretchBlt(*bitmap, platform::Rect(0, 0, Width(), Height()), canvas.Bitmap(), rect,
-                                 platform::cmSrcCopy, false);
-            bitmap->OnChange = [this](platform::TGraphic&) { NotifyChanged(); };
-            bitmap_ = std::move(bitmap);
-            painter = TGIFPainter::Start(*this, PaintOptions, platform::Rect(0, 0, Width(), Height()),
-                                         bitmap_->Canvas());
-        }
-        if (painter != nullptr && !painter->Finished()) {
-            painter->TargetCanvas = &canvas;
-            painter->TargetRect = rect;
-            CurrentPainter = painter;
-        }
+        auto lock = Painters.Lock();
+        if (Painters.Held()) return;
+    }
+    if (TGIFPainter* current = CurrentPainter) {
+        current->Stop();
+        platform::ServeUntil([current] { return current->Finished(); });
+    }
+    TGIFPainter* painter = nullptr;
+    if (direct) {
+        painter = TGIFPainter::Start(*this, PaintOptions, rect, canvas);
+    } else {
+        auto bitmap = std::make_unique<platform::TBitmap>(Width(), Height(), platform::TPixelFormat::pf32bit);
+        platform::StretchBlt(*bitmap, platform::Rect(0, 0, Width(), Height()), canvas.Bitmap(), rect,
+                             platform::cmSrcCopy, false);
+        bitmap->OnChange = [this](platform::TGraphic&) { NotifyChanged(); };
+        bitmap_ = std::move(bitmap);
+        painter = TGIFPainter::Start(*this, PaintOptions, platform::Rect(0, 0, Width(), Height()), bitmap_->Canvas());
+    }
+    if (painter != nullptr && !painter->Finished()) {
+        painter->TargetCanvas = &canvas;
+        painter->TargetRect = rect;
+        CurrentPainter = painter;
     }
     if (painter != nullptr && !direct) {
-        while (!painter->FirstFrameShown()) ServePainters();
+        platform::ServeUntil([painter] { return painter->FirstFrameShown(); });
         DrawBitmap(canvas, rect);
     }
     ReapPainters();
@@ -85,24 +95,27 @@ void TGIFImage::DrawBitmap(platform::TCanvas& canvas, const platform::TRect& rec
 }
 
 void TGIFImage::StopDraw() {
-    for (;;) {
-        {
-            auto lock = Painters.LockList();
-            if (Painters.Items().empty()) break;
-            for (TGIFPainter* p : Painters.Items()) p->Stop();
+    // Painters started meanwhile by a handler are stopped too.
+    platform::ServeUntil([this] {
+        auto lock = Painters.Lock();
+        bool ended = true;
+        for (auto& p : Painters.Items()) {
+            p->Stop();
+            ended = ended && p->Finished();
         }
-        ServePainters();
-    }
+        return ended;
+    });
     ReapPainters();
 }
 
 void TGIFImage::ReapPainters() {
     std::vector<std::unique_ptr<TGIFPainter>> ended;
     {
-        auto lock = Painters.LockList();
-        for (auto& p : painterStore_)
+        auto lock = Painters.Lock();
+        auto& items = Painters.Items();
+        for (auto& p : items)
             if (p->Finished()) ended.push_back(std::move(p));
-        std::erase(painterStore_, nullptr);
+        std::erase(items, nullptr);
     }
     std::exception_ptr first;
     for (auto& p : ended) {
@@ -115,15 +128,10 @@ void TGIFImage::ReapPainters() {
     if (first) std::rethrow_exception(first);
 }
 
-void TGIFImage::DetachPainters() {
-    for (TGIFPainter* p : Painters.Items()) p->Image = nullptr;
-    Painters.Items().clear();
-    CurrentPainter = nullptr;
-}
-
-std::unique_lock<std::recursive_mutex> TGIFImage::StopAndLockPainters() {
+TGIFPainterList::THold TGIFImage::StopAndLockPainters() {
+    TGIFPainterList::THold hold(Painters);
     StopDraw();
-    return Painters.LockList();
+    return hold;
 }
 
 }  // namespace tabulon

@@ -8,6 +8,7 @@
 #include "gif/reduce/palettes.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/streams.h"
 
 namespace tabulon {
@@ -55,11 +56,14 @@ TGIFImage::~TGIFImage() {
     } catch (...) {
         // A painter's kept exception has nowhere to go from here.
     }
+    std::vector<std::unique_ptr<TGIFPainter>> left;
     {
-        auto lock = Painters.LockList();
-        DetachPainters();
+        auto lock = Painters.Lock();
+        left.swap(Painters.Items());
+        for (auto& p : left) p->Image = nullptr;
+        CurrentPainter = nullptr;
     }
-    painterStore_.clear();
+    left.clear();
     FreeBitmap();
     Frames->Clear();
     Frames.reset();
@@ -135,10 +139,7 @@ bool TGIFImage::DoDither() const {
 HPALETTE TGIFImage::Palette() const {
     if (paletteGuard_) throw GIFException(gifmsg::NoColorTable);
     paletteGuard_ = true;
-    struct Release {
-        bool& guard;
-        ~Release() { guard = false; }
-    } release{paletteGuard_};
+    auto release = platform::OnScopeExit([this] { paletteGuard_ = false; });
     if (bitmap_) {
         if (HPALETTE p = bitmap_->Palette()) return p;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/gif_items.h"
@@ -62,21 +63,39 @@ void RegisterGIFImage();
 void UnregisterGIFImage();
 platform::TClipboardFormat CF_GIF();
 
-// The painters drawing an image, behind one lock.
+// The painters of an image, owned from their start until the image frees them after they have
+// ended, behind one lock.
 class TGIFPainterList {
 public:
-    std::recursive_mutex& Mutex() { return mutex_; }
-    std::unique_lock<std::recursive_mutex> LockList() { return std::unique_lock<std::recursive_mutex>(mutex_); }
-    // The listed painters; only under the lock.
-    std::vector<TGIFPainter*>& Items() { return items_; }
-    int Count() {
-        auto lock = LockList();
-        return static_cast<int>(items_.size());
-    }
+    TGIFPainterList();
+    ~TGIFPainterList();
+    TGIFPainterList(const TGIFPainterList&) = delete;
+    TGIFPainterList& operator=(const TGIFPainterList&) = delete;
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+    // The listed painters, drawing or ended; only under the lock.
+    std::vector<std::unique_ptr<TGIFPainter>>& Items() { return items_; }
+    // The painters still drawing for the image.
+    int Count();
+    // Whether a hold keeps painters from starting; only under the lock.
+    bool Held() const { return holds_ > 0; }
+
+    // Keeps painters from starting while it lives.
+    class THold {
+    public:
+        explicit THold(TGIFPainterList& list);
+        THold(THold&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+        THold& operator=(THold&&) = delete;
+        ~THold();
+
+    private:
+        TGIFPainterList* list_;
+    };
 
 private:
-    std::recursive_mutex mutex_;
-    std::vector<TGIFPainter*> items_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<TGIFPainter>> items_;
+    int holds_ = 0;
 };
 
 class TGIFImage : public platform::TGraphic, public TGIFObject {
@@ -102,7 +121,7 @@ public:
     bool PaletteModified = false;
 
     TGIFPainterList Painters;
-    // The painter started by the last Draw; read and changed under the painter-list lock.
+    // The painter started by the last Draw while it draws; main thread only.
     TGIFPainter* CurrentPainter = nullptr;
 
     int Width() const override { return Header->LogicalWidth; }
@@ -155,9 +174,9 @@ public:
     // Stops every painter of the image and waits for them, handing out their pending
     // main-thread calls meanwhile.
     void StopDraw();
-    // StopDraw, then the painter-list lock held until the answer is released: no painter
-    // starts while the caller changes the frames.
-    std::unique_lock<std::recursive_mutex> StopAndLockPainters();
+    // StopDraw with painters held until the answer goes: no painter starts while the caller
+    // changes the frames.
+    [[nodiscard]] TGIFPainterList::THold StopAndLockPainters();
 
     // The highest version the frames need, stopping at the first that needs 89a; 0 without frames.
     int RequiredVersion() const;
@@ -188,15 +207,11 @@ public:
 private:
     friend class TGIFPainter;
     int AddFrame(std::unique_ptr<TGIFSubImage> frame);
-    // Cuts the listed painters loose from the image (under the painter-list lock).
-    void DetachPainters();
     // Frees the painters that have ended; raises the first exception one of them kept.
     void ReapPainters();
     void DrawStill(platform::TCanvas& canvas, const platform::TRect& rect);
     void DrawBitmap(platform::TCanvas& canvas, const platform::TRect& rect);
 
-    // Painters own themselves while they run; the image frees them once they have ended.
-    std::vector<std::unique_ptr<TGIFPainter>> painterStore_;
     mutable platform::HPALETTE paletteHandle_;
     std::unique_ptr<platform::TBitmap> bitmap_;
     mutable bool paletteGuard_ = false;

@@ -16,10 +16,7 @@ using Clock = std::chrono::steady_clock;
 TGIFPainter::TGIFPainter(TGIFImage& image, platform::TCanvas& canvas, const platform::TRect& rect, uint16_t options)
     : Image(&image), Canvas(canvas), Rect(rect), DrawOptions(options) {}
 
-TGIFPainter::~TGIFPainter() {
-    Stop();
-    if (thread_.joinable()) thread_.join();
-}
+TGIFPainter::~TGIFPainter() = default;
 
 int TGIFPainter::FrameWait(int delay, bool threaded, int speedPercent, int overrunMs) {
     if (delay == 0) delay = 10;
@@ -42,30 +39,29 @@ TGIFPainter* TGIFPainter::Start(TGIFImage& image, uint16_t options, const platfo
     painter->OnAfterPaint = image.OnAfterPaint;
     painter->OnEndPaint = image.OnEndPaint;
     {
-        auto lock = image.Painters.LockList();
-        image.Painters.Items().push_back(painter);
-        image.painterStore_.push_back(std::move(owner));
+        auto lock = image.Painters.Lock();
+        if (image.Painters.Held()) return nullptr;
+        image.Painters.Items().push_back(std::move(owner));
     }
     if (painter->Threaded()) {
         const bool idle = image.PainterPriority == 0;
-        painter->thread_ = std::thread([painter, idle] {
+        painter->thread_ = std::jthread([painter, idle](std::stop_token stop) {
             // Of the priority levels only the lowest, idle, means anything under the default
             // time-sharing policy.
             if (idle) platform::SetIdlePriority();
-            painter->Execute();
+            painter->Execute(stop);
         });
     } else {
-        painter->Execute();
+        painter->Execute(painter->ownStop_.get_token());
     }
     return painter;
 }
 
 void TGIFPainter::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
+    if (Threaded())
+        thread_.request_stop();
+    else
+        ownStop_.request_stop();
 }
 
 void TGIFPainter::Wake() {
@@ -74,11 +70,6 @@ void TGIFPainter::Wake() {
         woken_ = true;
     }
     wake_.notify_all();
-}
-
-bool TGIFPainter::Stopped() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stop_;
 }
 
 bool TGIFPainter::Finished() {
@@ -101,9 +92,18 @@ void TGIFPainter::WaitAndRaise() {
     if (error) std::rethrow_exception(error);
 }
 
-void TGIFPainter::Execute() {
+void TGIFPainter::Signal(bool& flag) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (flag) return;
+        flag = true;
+    }
+    platform::NotifySynchronize();
+}
+
+void TGIFPainter::Execute(std::stop_token stop) {
     try {
-        Run();
+        Run(stop);
     } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         error_ = std::current_exception();
@@ -112,18 +112,13 @@ void TGIFPainter::Execute() {
         Unregister();
     } catch (...) {
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_ = true;
-    }
+    Signal(finished_);
 }
 
 void TGIFPainter::Unregister() {
     platform::Synchronize([this] {
         if (Image == nullptr) return;
-        auto lock = Image->Painters.LockList();
-        auto& items = Image->Painters.Items();
-        items.erase(std::remove(items.begin(), items.end(), this), items.end());
+        auto lock = Image->Painters.Lock();
         if (Image->CurrentPainter == this) Image->CurrentPainter = nullptr;
         Image = nullptr;
     });
@@ -134,46 +129,43 @@ void TGIFPainter::Notify(const TGIFPainterEvent& handler) {
     if (handler) platform::Synchronize([&] { handler(this); });
 }
 
-void TGIFPainter::Pause(int ms) {
+void TGIFPainter::Pause(int ms, std::stop_token stop) {
     if (Threaded()) {
         std::unique_lock<std::mutex> lock(mutex_);
-        auto ready = [this] { return stop_ || woken_; };
+        auto woken = [this] { return woken_; };
         if (ms < 0)
-            wake_.wait(lock, ready);
+            wake_.wait(lock, stop, woken);
         else
-            wake_.wait_for(lock, std::chrono::milliseconds(ms), ready);
+            wake_.wait_for(lock, stop, std::chrono::milliseconds(ms), woken);
         woken_ = false;
         return;
     }
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = Clock::now(); now < end && !Stopped(); now = Clock::now()) {
+    for (auto now = Clock::now(); now < end && !stop.stop_requested(); now = Clock::now()) {
         platform::ProcessEvents();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait_for(lock, std::min(left, std::chrono::milliseconds(100)), [this] { return stop_; });
+        wake_.wait_for(lock, stop, std::min(left, std::chrono::milliseconds(100)), [] { return false; });
     }
 }
 
-void TGIFPainter::Run() {
+void TGIFPainter::Run(std::stop_token stop) {
     Notify(OnStartPaint);
     int passes = 1, loopStart = 0, overrun = 0;
     bool loopSeen = false, endless = false, firstPass = true;
     const bool alwaysLoop = Threaded() && (DrawOptions & poLoopForever) != 0;
-    while (!Stopped()) {
+    while (!stop.stop_requested()) {
         int count = 0;
         platform::Synchronize([&] { count = Image != nullptr ? Image->Frames->Count() : 0; });
         if (count == 0) break;
-        for (int i = firstPass ? 0 : loopStart; i < count && !Stopped(); ++i) {
+        for (int i = firstPass ? 0 : loopStart; i < count && !stop.stop_requested(); ++i) {
             int delay = 0, loops = 0, speed = 100;
             bool found = false;
             platform::Synchronize([&] {
                 PaintFrame(i, delay, found, loops);
                 if (Image != nullptr) speed = Image->SpeedPercent;
             });
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                firstShown_ = true;
-            }
+            Signal(firstShown_);
             if (found && !loopSeen) {
                 loopSeen = true;
                 loopStart = i;
@@ -182,11 +174,11 @@ void TGIFPainter::Run() {
             }
             const int wait = FrameWait(delay, Threaded(), speed, overrun);
             const auto started = Clock::now();
-            Pause(wait);
+            Pause(wait, stop);
             const int took = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
             overrun = wait >= 0 ? std::max(took - wait, 0) : 0;
         }
-        if (Stopped()) break;
+        if (stop.stop_requested()) break;
         --passes;
         if ((DrawOptions & poAnimate) == 0 || (DrawOptions & poLoop) == 0) break;
         if (passes <= 0 && !endless && !alwaysLoop) break;
@@ -200,10 +192,7 @@ namespace {
 platform::TColor BackgroundColor(TGIFImage& image) {
     if (image.BackdropColor != platform::clNone) return image.BackdropColor;
     TGIFColorMap& global = image.Header->ColorMap;
-    if (global.Count() > 0) {
-        const TGIFColor& c = global[std::min<int>(image.Header->BackgroundIndex, global.Count() - 1)];
-        return platform::RGB(c.Red, c.Green, c.Blue);
-    }
+    if (global.Count() > 0) return global[std::min<int>(image.Header->BackgroundIndex, global.Count() - 1)].Color();
     return platform::ColorToRGB(platform::clWindow);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "gif/gif_image.h"
@@ -20,8 +21,9 @@ public:
     TGIFPainter(const TGIFPainter&) = delete;
     TGIFPainter& operator=(const TGIFPainter&) = delete;
 
-    // Starts a painter for the image (none for an empty image or rectangle): listed in the
-    // image's painters, given its event handlers, then run as a thread or to completion here.
+    // Starts a painter for the image (none for an empty image or rectangle, or while the
+    // image's painters are held): listed in the image's painters, given its event handlers,
+    // then run as a thread or to completion here.
     static TGIFPainter* Start(TGIFImage& image, uint16_t options, const platform::TRect& rect,
                               platform::TCanvas& canvas);
 
@@ -36,11 +38,10 @@ public:
     TGIFPainterEvent OnStartPaint, OnLoop, OnPaint, OnAfterPaint, OnEndPaint;
 
     bool Threaded() const { return (DrawOptions & poThreaded) != 0; }
-    // Asks the painter to stop and wakes it.
+    // Asks the painter to stop; a painter sleeping between frames wakes at once.
     void Stop();
     // Wakes a painter waiting for its next frame.
     void Wake();
-    bool Stopped();
     bool Finished();
     // True once the first frame has been drawn (or the painter ended).
     bool FirstFrameShown();
@@ -53,23 +54,28 @@ public:
     static int FrameWait(int delay, bool threaded, int speedPercent, int overrunMs);
 
 private:
-    void Execute();
-    void Run();
+    void Execute(std::stop_token stop);
+    void Run(std::stop_token stop);
     // Draws frame i with the disposal of the previous frame applied; main thread only.
     void PaintFrame(int i, int& delay, bool& loopFound, int& loopCount);
     void Notify(const TGIFPainterEvent& handler);
-    // Sleeps ms (or until woken; -1: until woken); unthreaded sleeps keep messages flowing.
-    void Pause(int ms);
+    // Sleeps ms (or until woken or stopped; -1: until woken or stopped); unthreaded sleeps
+    // keep messages flowing.
+    void Pause(int ms, std::stop_token stop);
     void Unregister();
+    // Sets a flag the main thread may be waiting for.
+    void Signal(bool& flag);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false, woken_ = false, finished_ = false, firstShown_ = false;
+    std::condition_variable_any wake_;
+    bool woken_ = false, finished_ = false, firstShown_ = false;
     std::exception_ptr error_;
-    std::thread thread_;
+    std::stop_source ownStop_;  // an unthreaded painter's; a threaded one stops through its thread
     TGIFDisposal previousDisposal_ = TGIFDisposal::None;
     platform::TRect previousArea_;
     std::unique_ptr<platform::TBitmap> saved_;  // the area under a frame restored to the previous picture
+    // Last: stopped and joined before the members it uses go.
+    std::jthread thread_;
 };
 
 }  // namespace tabulon

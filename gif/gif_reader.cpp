@@ -9,6 +9,7 @@
 #include "gif/gif_format.h"
 #include "gif/gif_image.h"
 #include "gif/gif_items.h"
+#include "platform/core/scope_exit.h"
 
 namespace tabulon {
 
@@ -488,18 +489,14 @@ void TGIFSubImage::Decode(TStream& stream) {
     decoder->Start(minCodeSize);
     const int64_t w = width_;
     const int h = height_;
-    struct Finish {
-        TGIFDecoder& d;
-        ~Finish() {
+    {
+        auto finish = platform::OnScopeExit([&decoder] {
             try {
-                d.ReadPixel();
-                d.SkipRest();
+                decoder->ReadPixel();
+                decoder->SkipRest();
             } catch (...) {
             }
-        }
-    };
-    {
-        Finish finish{*decoder};
+        });
         if (!Interlaced()) {
             decoder->ReadPixels(Pixels.data(), w * h);
         } else {

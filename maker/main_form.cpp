@@ -134,13 +134,7 @@ void TForm1::CreateControls() {
     FlipLabel2->resize(757, 90);
     FlipLabel2->SetAutoAnimate(true);
     FlipLabel2->SetCenter(true);
-    FlipLabel2->SetColor(3684408);
-    TFont font;
-    font.Name = "Arial";
-    font.Height = -64;
-    font.Color = 54741;
-    FlipLabel2->SetFont(font);
-    FlipLabel2->SetHingeColor(clBlack);
+    ApplyToLabel(TFlipSettings{}, *FlipLabel2);  // the colours and font of a new flip file
     FlipLabel2->SetFrames(10);
     FlipLabel2->SetInterval(100);
     FlipLabel2->SetHingeSize(1);

@@ -12,6 +12,7 @@
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/sysutils.h"
 
 namespace tabulon {
@@ -173,10 +174,7 @@ void TForm1::tbRenderClick() {
     // running one still adds to.
     if (Rendering) return;
     Rendering = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{Rendering};
+    auto done = platform::OnScopeExit([this] { Rendering = false; });
     if (!RenderAnimation()) return;
     SaveDialog1.FileName.clear();
     if (SaveDialog1.Execute(this)) SaveRenderedGIF(SaveDialog1.FileName);

@@ -43,7 +43,7 @@ void FromQImage(TBitmap& bitmap, const QImage& image) {
         for (int y = 0; y < height; ++y) {
             auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
             for (int x = 0; x < width; ++x)
-                colors[size_t(x)] = uint32_t(qRed(in[x])) | uint32_t(qGreen(in[x])) << 8 | uint32_t(qBlue(in[x])) << 16;
+                colors[size_t(x)] = uint32_t(RGB(uint8_t(qRed(in[x])), uint8_t(qGreen(in[x])), uint8_t(qBlue(in[x]))));
             writer.Write(y, 0, width, colors.data());
         }
     }

@@ -40,7 +40,7 @@ THistogram::THistogram(TGIFColorMap& map) : SourceMap(&map), EntryCount(map.Coun
         const TGIFColor& c = map[i];
         TUsageEntry& e = UsageEntries[static_cast<size_t>(i)];
         e.OldIndex = i;
-        e.ColorKey = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16;
+        e.ColorKey = uint32_t(c.Color());
         EntryList.push_back(&e);
     }
 }

@@ -16,7 +16,7 @@ struct TUsageEntry {
     int32_t Uses = 0;        // pixels of this colour; -1 once dropped as unused
     int32_t OldIndex = 0;    // index in the source table
     int32_t NewIndex = 256;  // index in the new global table; 256 until assigned
-    uint32_t ColorKey = 0;   // red | green << 8 | blue << 16
+    uint32_t ColorKey = 0;   // TGIFColor::Color
     TUsageEntry* MergedInto = nullptr;  // the entry of the same colour this one was added to
 };
 

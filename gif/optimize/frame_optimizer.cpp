@@ -37,8 +37,7 @@ bool PixelsContain(const TGIFSubImage& frame, int value) {
 void ColorKeys(const TGIFColorMap& map, uint32_t tag, uint32_t (&keys)[256]) {
     for (int i = 0; i < 256; ++i) {
         const TGIFColor& c = map.Entries()[i];
-        keys[i] = i < map.Count() ? uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16
-                                  : tag | uint32_t(i);
+        keys[i] = i < map.Count() ? uint32_t(c.Color()) : tag | uint32_t(i);
     }
 }
 
@@ -47,7 +46,7 @@ bool HasDuplicateColors(const TGIFColorMap& map) {
     uint32_t keys[256];
     for (int i = 0; i < map.Count(); ++i) {
         const TGIFColor& c = map[i];
-        keys[i] = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16;
+        keys[i] = uint32_t(c.Color());
     }
     std::sort(keys, keys + map.Count());
     return std::adjacent_find(keys, keys + map.Count()) != keys + map.Count();

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;  // a screen pixel no frame has drawn
 
-uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16; }
+uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
 
 // Colour -> first index with that colour, excluding one index.
 class TColorIndex {

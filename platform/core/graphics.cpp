@@ -157,6 +157,121 @@ int BitsOf(TPixelFormat pf) {
 
 int64_t ScanLineBytes(int width, TPixelFormat pf) { return ((int64_t(width) * BitsOf(pf) + 31) / 32) * 4; }
 
+namespace {
+// One codec per pixel format: Get reads pixel x of a row as a colour value (0x00BBGGRR), Put
+// writes one. Paletted formats read through table(index) and write index(colour).
+struct TCodec1 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table& table) {
+        return table((row[x >> 3] >> (7 - (x & 7))) & 1);
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index& index) {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        row[x >> 3] = index(c) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+    }
+};
+
+struct TCodec4 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table& table) {
+        return table((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4);
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index& index) {
+        uint8_t& p = row[x >> 1];
+        const uint8_t v = index(c);
+        p = (x & 1) ? uint8_t((p & 0xF0) | v) : uint8_t((p & 0x0F) | (v << 4));
+    }
+};
+
+struct TCodec8 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table& table) {
+        return table(row[x]);
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index& index) {
+        row[x] = index(c);
+    }
+};
+
+struct TCodec15 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table&) {
+        const int v = row[2 * x] | (row[2 * x + 1] << 8);
+        auto e = [](int c) { return uint8_t((c << 3) | (c >> 2)); };
+        return uint32_t(RGB(e((v >> 10) & 31), e((v >> 5) & 31), e(v & 31)));
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index&) {
+        const int v = ((GetRValue(TColor(c)) >> 3) << 10) | ((GetGValue(TColor(c)) >> 3) << 5) | (GetBValue(TColor(c)) >> 3);
+        row[2 * x] = uint8_t(v);
+        row[2 * x + 1] = uint8_t(v >> 8);
+    }
+};
+
+struct TCodec16 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table&) {
+        const int v = row[2 * x] | (row[2 * x + 1] << 8);
+        return uint32_t(RGB(uint8_t((((v >> 11) & 31) << 3) | ((v >> 13) & 7)),
+                            uint8_t((((v >> 5) & 63) << 2) | ((v >> 9) & 3)), uint8_t(((v & 31) << 3) | ((v >> 2) & 7))));
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index&) {
+        const int v = ((GetRValue(TColor(c)) >> 3) << 11) | ((GetGValue(TColor(c)) >> 2) << 5) | (GetBValue(TColor(c)) >> 3);
+        row[2 * x] = uint8_t(v);
+        row[2 * x + 1] = uint8_t(v >> 8);
+    }
+};
+
+struct TCodec24 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table&) {
+        row += 3 * x;
+        return uint32_t(RGB(row[2], row[1], row[0]));
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index&) {
+        row += 3 * x;
+        row[0] = GetBValue(TColor(c));
+        row[1] = GetGValue(TColor(c));
+        row[2] = GetRValue(TColor(c));
+    }
+};
+
+struct TCodec32 {
+    template <class Table>
+    static uint32_t Get(const uint8_t* row, int x, const Table&) {
+        row += 4 * x;
+        return uint32_t(RGB(row[2], row[1], row[0]));
+    }
+    template <class Index>
+    static void Put(uint8_t* row, int x, uint32_t c, Index&) {
+        row += 4 * x;
+        row[0] = GetBValue(TColor(c));
+        row[1] = GetGValue(TColor(c));
+        row[2] = GetRValue(TColor(c));
+        row[3] = 0;
+    }
+};
+
+// Calls f with the codec of a pixel format (pfDevice and pfCustom are stored as 32 bits).
+template <class F>
+decltype(auto) WithCodec(TPixelFormat pf, F&& f) {
+    switch (pf) {
+        case TPixelFormat::pf1bit: return f(TCodec1{});
+        case TPixelFormat::pf4bit: return f(TCodec4{});
+        case TPixelFormat::pf8bit: return f(TCodec8{});
+        case TPixelFormat::pf15bit: return f(TCodec15{});
+        case TPixelFormat::pf16bit: return f(TCodec16{});
+        case TPixelFormat::pf24bit: return f(TCodec24{});
+        default: return f(TCodec32{});
+    }
+}
+}  // namespace
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat pf) { Reallocate(width, height, pf); }
@@ -269,7 +384,7 @@ void TBitmap::SetColorTable(std::vector<TPaletteEntry> table) {
 
 HPALETTE TBitmap::Palette() const {
     if (colorTable_.empty()) return nullptr;
-    return CreatePalette(colorTable_);
+    return CreatePalette(colorTable_.Entries());
 }
 
 void TBitmap::SetPalette(const HPALETTE& palette) {
@@ -286,71 +401,18 @@ TColor TBitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
     const uint8_t* row = ScanLine(y);
     auto fromTable = [&](int i) {
-        return size_t(i) < colorTable_.size() ? PaletteEntryColor(colorTable_[size_t(i)]) : clBlack;
+        return size_t(i) < colorTable_.size() ? uint32_t(PaletteEntryColor(colorTable_[size_t(i)])) : 0u;
     };
-    switch (format_) {
-        case TPixelFormat::pf1bit: return fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
-        case TPixelFormat::pf4bit: return fromTable((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4);
-        case TPixelFormat::pf8bit: return fromTable(row[x]);
-        case TPixelFormat::pf15bit: {
-            const int v = row[2 * x] | (row[2 * x + 1] << 8);
-            auto e = [](int c) { return uint8_t((c << 3) | (c >> 2)); };
-            return RGB(e((v >> 10) & 31), e((v >> 5) & 31), e(v & 31));
-        }
-        case TPixelFormat::pf16bit: {
-            const int v = row[2 * x] | (row[2 * x + 1] << 8);
-            return RGB(uint8_t((((v >> 11) & 31) << 3) | ((v >> 13) & 7)), uint8_t((((v >> 5) & 63) << 2) | ((v >> 9) & 3)),
-                       uint8_t(((v & 31) << 3) | ((v >> 2) & 7)));
-        }
-        case TPixelFormat::pf24bit: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-        default: return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-    }
+    return TColor(WithCodec(format_, [&](auto codec) { return codec.Get(row, x, fromTable); }));
 }
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     NotifyChanging();
-    color = ColorToRGB(color);
-    const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    const uint32_t c = uint32_t(ColorToRGB(color));
     uint8_t* row = ScanLine(y);
-    switch (format_) {
-        case TPixelFormat::pf1bit: {
-            const int i = NearestIndex(colorTable_, r, g, b);
-            const uint8_t bit = uint8_t(0x80 >> (x & 7));
-            row[x >> 3] = i ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-            break;
-        }
-        case TPixelFormat::pf4bit: {
-            const int i = NearestIndex(colorTable_, r, g, b);
-            uint8_t& p = row[x >> 1];
-            p = (x & 1) ? uint8_t((p & 0xF0) | i) : uint8_t((p & 0x0F) | (i << 4));
-            break;
-        }
-        case TPixelFormat::pf8bit: row[x] = uint8_t(NearestIndex(colorTable_, r, g, b)); break;
-        case TPixelFormat::pf15bit: {
-            const int v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-            row[2 * x] = uint8_t(v);
-            row[2 * x + 1] = uint8_t(v >> 8);
-            break;
-        }
-        case TPixelFormat::pf16bit: {
-            const int v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-            row[2 * x] = uint8_t(v);
-            row[2 * x + 1] = uint8_t(v >> 8);
-            break;
-        }
-        case TPixelFormat::pf24bit:
-            row[3 * x] = b;
-            row[3 * x + 1] = g;
-            row[3 * x + 2] = r;
-            break;
-        default:
-            row[4 * x] = b;
-            row[4 * x + 1] = g;
-            row[4 * x + 2] = r;
-            row[4 * x + 3] = 0;
-            break;
-    }
+    auto index = [this](uint32_t v) { return colorTable_.Nearest(v); };
+    WithCodec(format_, [&](auto codec) { codec.Put(row, x, c, index); });
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat pf) {
@@ -417,114 +479,45 @@ void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count) {
 
 void ReadPixels(const TBitmap& b, int y, int x0, int count, uint32_t* out) {
     const uint8_t* row = b.ScanLine(y);
-    auto pack = [](uint32_t r, uint32_t g, uint32_t bl) { return r | (g << 8) | (bl << 16); };
-    const auto& entries = b.ColorTable();
-    auto fromTable = [&](int i) {
-        return size_t(i) < entries.size() ? uint32_t(PaletteEntryColor(entries[size_t(i)])) : 0u;
-    };
-    switch (b.PixelFormat()) {
-        case TPixelFormat::pf1bit:
-            for (int i = 0; i < count; ++i) {
-                const int x = x0 + i;
-                out[i] = fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
-            }
-            return;
-        case TPixelFormat::pf4bit:
-            for (int i = 0; i < count; ++i) {
-                const int x = x0 + i;
-                out[i] = fromTable((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4);
-            }
-            return;
-        case TPixelFormat::pf8bit: {
-            uint32_t table[256];
-            for (int i = 0; i < 256; ++i) table[i] = fromTable(i);
-            for (int i = 0; i < count; ++i) out[i] = table[row[x0 + i]];
-            return;
-        }
-        case TPixelFormat::pf15bit:
-        case TPixelFormat::pf16bit:
-            for (int i = 0; i < count; ++i) out[i] = uint32_t(b.Pixel(x0 + i, y));
-            return;
-        case TPixelFormat::pf24bit:
-            row += 3 * x0;
-            for (int i = 0; i < count; ++i, row += 3) out[i] = pack(row[2], row[1], row[0]);
-            return;
-        default:
-            row += 4 * x0;
-            for (int i = 0; i < count; ++i, row += 4) out[i] = pack(row[2], row[1], row[0]);
-            return;
+    // The colours of a paletted format's indices, entries beyond the table black.
+    uint32_t colors[256];
+    if (b.BitsPerPixel() <= 8) {
+        const auto& entries = b.ColorTable();
+        const size_t n = size_t(1) << b.BitsPerPixel();
+        for (size_t i = 0; i < n; ++i) colors[i] = i < entries.size() ? uint32_t(PaletteEntryColor(entries[i])) : 0u;
     }
+    auto fromTable = [&colors](int i) { return colors[i]; };
+    WithCodec(b.PixelFormat(), [&](auto codec) {
+        for (int i = 0; i < count; ++i) out[i] = codec.Get(row, x0 + i, fromTable);
+    });
 }
 
-TPixelWriter::TPixelWriter(TBitmap& bitmap) : bitmap_(bitmap) {
-    if (bitmap.BitsPerPixel() <= 8) {
+TBitmap::TColorTable& TBitmap::TColorTable::operator=(std::vector<TPaletteEntry> entries) {
+    entries_ = std::move(entries);
+    keys_.clear();
+    indices_.clear();
+    return *this;
+}
+
+uint8_t TBitmap::TColorTable::Nearest(uint32_t color) {
+    if (keys_.empty()) {
         keys_.assign(4096, 0xFFFFFFFFu);
         indices_.assign(4096, 0);
     }
-}
-
-uint8_t TPixelWriter::Index(uint32_t color) {
     const size_t slot = (color * 2654435761u) >> 20;
     if (keys_[slot] != color) {
         keys_[slot] = color;
-        indices_[slot] = uint8_t(NearestIndex(bitmap_.ColorTable(), uint8_t(color), uint8_t(color >> 8),
-                                              uint8_t(color >> 16)));
+        indices_[slot] = uint8_t(NearestIndex(entries_, uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16)));
     }
     return indices_[slot];
 }
 
 void TPixelWriter::Write(int y, int x0, int count, const uint32_t* colors) {
     uint8_t* row = bitmap_.ScanLine(y);
-    switch (bitmap_.PixelFormat()) {
-        case TPixelFormat::pf1bit:
-            for (int i = 0; i < count; ++i) {
-                const int x = x0 + i;
-                const uint8_t bit = uint8_t(0x80 >> (x & 7));
-                row[x >> 3] = Index(colors[i]) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-            }
-            return;
-        case TPixelFormat::pf4bit:
-            for (int i = 0; i < count; ++i) {
-                const int x = x0 + i;
-                uint8_t& p = row[x >> 1];
-                const uint8_t v = Index(colors[i]);
-                p = (x & 1) ? uint8_t((p & 0xF0) | v) : uint8_t((p & 0x0F) | (v << 4));
-            }
-            return;
-        case TPixelFormat::pf8bit:
-            for (int i = 0; i < count; ++i) row[x0 + i] = Index(colors[i]);
-            return;
-        case TPixelFormat::pf15bit:
-        case TPixelFormat::pf16bit: {
-            const bool five = bitmap_.PixelFormat() == TPixelFormat::pf15bit;
-            for (int i = 0; i < count; ++i) {
-                const uint32_t c = colors[i];
-                const int r = int(c & 255), g = int((c >> 8) & 255), b = int((c >> 16) & 255);
-                const int v = five ? ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)
-                                   : ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-                row[2 * (x0 + i)] = uint8_t(v);
-                row[2 * (x0 + i) + 1] = uint8_t(v >> 8);
-            }
-            return;
-        }
-        case TPixelFormat::pf24bit:
-            row += 3 * x0;
-            for (int i = 0; i < count; ++i, row += 3) {
-                row[0] = uint8_t(colors[i] >> 16);
-                row[1] = uint8_t(colors[i] >> 8);
-                row[2] = uint8_t(colors[i]);
-            }
-            return;
-        default:
-            row += 4 * x0;
-            for (int i = 0; i < count; ++i, row += 4) {
-                row[0] = uint8_t(colors[i] >> 16);
-                row[1] = uint8_t(colors[i] >> 8);
-                row[2] = uint8_t(colors[i]);
-                row[3] = 0;
-            }
-            return;
-    }
+    auto index = [this](uint32_t c) { return bitmap_.colorTable_.Nearest(c); };
+    WithCodec(bitmap_.PixelFormat(), [&](auto codec) {
+        for (int i = 0; i < count; ++i) codec.Put(row, x0 + i, colors[i], index);
+    });
 }
 
 }  // namespace platform

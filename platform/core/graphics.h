@@ -159,7 +159,7 @@ public:
     const uint8_t* ScanLine(int y) const;
 
     // Colour table of a paletted bitmap (1, 4 and 8 bits).
-    const std::vector<TPaletteEntry>& ColorTable() const { return colorTable_; }
+    const std::vector<TPaletteEntry>& ColorTable() const { return colorTable_.Entries(); }
     void SetColorTable(std::vector<TPaletteEntry> table);
     HPALETTE Palette() const override;
     void SetPalette(const HPALETTE& palette);
@@ -199,12 +199,38 @@ public:
 
 private:
     friend class TCanvas;
+    friend class TPixelWriter;
     void TakeFrom(TBitmap& other);
+
+    // The colour table, with the nearest entries of the colours written to the bitmap so far
+    // (NearestIndex, remembered per colour); any change of the table forgets them.
+    class TColorTable {
+    public:
+        TColorTable() = default;
+        TColorTable(const TColorTable& other) : entries_(other.entries_) {}
+        TColorTable(TColorTable&&) noexcept = default;
+        TColorTable& operator=(const TColorTable& other) { return *this = other.entries_; }
+        TColorTable& operator=(TColorTable&&) noexcept = default;
+        TColorTable& operator=(std::vector<TPaletteEntry> entries);
+
+        const std::vector<TPaletteEntry>& Entries() const { return entries_; }
+        size_t size() const { return entries_.size(); }
+        bool empty() const { return entries_.empty(); }
+        const TPaletteEntry& operator[](size_t i) const { return entries_[i]; }
+        void clear() { *this = std::vector<TPaletteEntry>(); }
+        // The index of the entry nearest to a colour value (0x00BBGGRR).
+        uint8_t Nearest(uint32_t color);
+
+    private:
+        std::vector<TPaletteEntry> entries_;
+        std::vector<uint32_t> keys_;  // colour per slot, empty until the first lookup
+        std::vector<uint8_t> indices_;
+    };
 
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = TPixelFormat::pfDevice;
     std::vector<uint8_t> bits_;
-    std::vector<TPaletteEntry> colorTable_;
+    TColorTable colorTable_;
     bool transparent_ = false;
     TColor transparentColor_ = clDefault;
     std::unique_ptr<TCanvas> canvas_;
@@ -220,18 +246,15 @@ void CopyPixels32To24(const uint8_t* in, uint8_t* out, int count);
 void ReadPixels(const TBitmap& bitmap, int y, int x0, int count, uint32_t* out);
 
 // Writes rows of colour values in a bitmap's own format, paletted formats taking the nearest
-// entry (remembered per colour). Sends no change notification: callers bracket a whole
-// operation with NotifyChanging and NotifyChanged.
+// entry (remembered per colour by the bitmap). Sends no change notification: callers bracket a
+// whole operation with NotifyChanging and NotifyChanged.
 class TPixelWriter {
 public:
-    explicit TPixelWriter(TBitmap& bitmap);
+    explicit TPixelWriter(TBitmap& bitmap) : bitmap_(bitmap) {}
     void Write(int y, int x0, int count, const uint32_t* colors);
 
 private:
-    uint8_t Index(uint32_t color);
     TBitmap& bitmap_;
-    std::vector<uint32_t> keys_;
-    std::vector<uint8_t> indices_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/thread_sync.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -19,8 +20,10 @@ struct Call {
 
 struct Queue {
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable done;     // a call has run
+    std::condition_variable waiting;  // a call was queued or a worker notified
     std::deque<Call*> calls;
+    uint64_t notices = 0;
 };
 
 Queue& TheQueue() {
@@ -66,6 +69,30 @@ bool CheckSynchronize() {
     }
 }
 
+void ServeUntil(const std::function<bool()>& done) {
+    Queue& q = TheQueue();
+    for (;;) {
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            seen = q.notices;
+        }
+        CheckSynchronize();
+        if (done()) return;
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.waiting.wait(lock, [&] { return !q.calls.empty() || q.notices != seen; });
+    }
+}
+
+void NotifySynchronize() {
+    Queue& q = TheQueue();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        ++q.notices;
+    }
+    q.waiting.notify_all();
+}
+
 void Synchronize(const std::function<void()>& f) {
     if (IsMainThread()) {
         f();
@@ -77,6 +104,7 @@ void Synchronize(const std::function<void()>& f) {
         std::lock_guard<std::mutex> lock(q.mutex);
         q.calls.push_back(&call);
     }
+    q.waiting.notify_all();
     PostToEventLoop([] { CheckSynchronize(); });
     std::unique_lock<std::mutex> lock(q.mutex);
     q.done.wait(lock, [&] { return call.done; });

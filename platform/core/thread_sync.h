@@ -1,6 +1,7 @@
 #pragma once
 // Calls from worker threads run on the main thread: Synchronize waits until the main thread has
-// run the call, either from its event loop or from CheckSynchronize while it waits for workers.
+// run the call, either from its event loop or from CheckSynchronize or ServeUntil while it waits
+// for workers.
 #include <functional>
 
 namespace platform {
@@ -10,6 +11,11 @@ namespace platform {
 void Synchronize(const std::function<void()>& f);
 // On the main thread: runs every waiting call; answers whether one was run.
 bool CheckSynchronize();
+// On the main thread: runs the waiting calls until done() holds, sleeping on the queue in
+// between. A worker wakes it by queueing a call, or by NotifySynchronize once it has changed
+// what done() reads.
+void ServeUntil(const std::function<bool()>& done);
+void NotifySynchronize();
 bool IsMainThread();
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -155,8 +157,60 @@ TEST(GifPainter, AnotherRectangleReplacesThePainter) {
     image->Draw(target.Canvas(), platform::Rect(0, 0, 8, 8));
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(image->Painters.Count(), 1);
-    auto lock = image->StopAndLockPainters();
-    EXPECT_EQ(image->Painters.Items().size(), 0u);
+    auto hold = image->StopAndLockPainters();
+    EXPECT_EQ(image->Painters.Count(), 0);
+    EXPECT_EQ(image->CurrentPainter, nullptr);
+}
+
+TEST(GifPainter, NoPainterStartsWhilePaintersAreHeld) {
+    auto image = Animation(2, 50, 0);
+    image->PaintOptions = uint16_t(image->PaintOptions | poDirectDraw);
+    TBitmap target(4, 4, TPixelFormat::pf32bit);
+    int starts = 0;
+    image->OnStartPaint = [&](TGIFPainter*) { ++starts; };
+    {
+        auto hold = image->StopAndLockPainters();
+        image->Draw(target.Canvas(), platform::Rect(0, 0, 4, 4));
+        EXPECT_EQ(starts, 0);
+        EXPECT_EQ(image->Painters.Count(), 0);
+        EXPECT_EQ(image->CurrentPainter, nullptr);
+    }
+    image->Draw(target.Canvas(), platform::Rect(0, 0, 4, 4));
+    EXPECT_EQ(image->Painters.Count(), 1);
+    EXPECT_NE(image->CurrentPainter, nullptr);
+    image->StopDraw();
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(GifPainter, StopWakesAPainterSleepingInALongDelay) {
+    auto image = Animation(2, 65535, 0);
+    image->SpeedPercent = 1;  // close to a day before frame 1
+    std::vector<int> drawn;
+    int ends = 0;
+    image->OnAfterPaint = [&](TGIFPainter* p) { drawn.push_back(p->ActiveImage); };
+    image->OnEndPaint = [&](TGIFPainter*) { ++ends; };
+    TBitmap target(2, 2, TPixelFormat::pf32bit);
+    image->Draw(target.Canvas(), platform::Rect(0, 0, 2, 2));
+    ASSERT_EQ(image->Painters.Count(), 1);
+    TGIFPainter* painter = image->CurrentPainter;
+    ASSERT_NE(painter, nullptr);
+    // StopDraw runs on a thread of its own (serving the painter's calls there), so that a
+    // painter that sleeps on fails the test instead of hanging it.
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    std::thread stopper([&] {
+        image->StopDraw();
+        stopped.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "StopDraw did not wake the sleeping painter";
+        painter->Wake();  // lets it end all the same
+    }
+    stopper.join();
+    EXPECT_EQ(drawn, std::vector<int>{0});
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(image->Painters.Count(), 0);
+    EXPECT_EQ(image->CurrentPainter, nullptr);
 }
 
 TEST(GifPainter, ExceptionInThePainterIsRaisedWhenItIsFreed) {

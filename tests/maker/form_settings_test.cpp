@@ -139,7 +139,7 @@ TEST_F(FormTest, ABadColourStopsTheLoadWithTheEarlierStepsApplied) {
     s.Crop = false;
     s.Lines = {"never"};
     std::string text = FlipFileText(s);
-    const std::string good = "BackColor=3684408";
+    const std::string good = "BackColor=" + std::to_string(s.BackColor);
     text.replace(text.find(good), good.size(), "BackColor=dark");
     std::ofstream(file, std::ios::binary) << text;
     answers = {file};
@@ -149,7 +149,7 @@ TEST_F(FormTest, ABadColourStopsTheLoadWithTheEarlierStepsApplied) {
     EXPECT_TRUE(form->tbCenter->Down());
     EXPECT_EQ(form->FlipLabel2->Interval(), 80);
     EXPECT_FALSE(form->CheckBoxCrop->isChecked());
-    EXPECT_EQ(form->FlipLabel2->Color(), 3684408);
+    EXPECT_EQ(form->FlipLabel2->Color(), TFlipSettings{}.BackColor);  // the start colour stays
     EXPECT_EQ(MemoLines(*form->Memo1), TFlipSettings::StartText());
     EXPECT_EQ(form->FlipFileName, file);
 }

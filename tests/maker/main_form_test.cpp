@@ -32,10 +32,13 @@ TEST_F(FormTest, StartValuesOfTheWindowAndTheLabel) {
     EXPECT_EQ(form->FlipLabel2->HingeSize(), 1);
     EXPECT_EQ(form->FlipLabel2->width(), 757);
     EXPECT_EQ(form->FlipLabel2->height(), 90);
-    EXPECT_EQ(form->FlipLabel2->Color(), 3684408);
-    EXPECT_EQ(form->FlipLabel2->Font().Color, 54741);
-    EXPECT_EQ(form->FlipLabel2->Font().Name, "Arial");
-    EXPECT_EQ(form->FlipLabel2->Font().Height, -64);
+    // The label starts with the colours and font of a new flip file.
+    const TFlipSettings start;
+    EXPECT_EQ(form->FlipLabel2->Color(), start.BackColor);
+    EXPECT_EQ(form->FlipLabel2->HingeColor(), start.HingeColor);
+    EXPECT_EQ(form->FlipLabel2->Font().Color, start.FontColor);
+    EXPECT_EQ(form->FlipLabel2->Font().Name, start.FontName);
+    EXPECT_EQ(form->FlipLabel2->Font().Height, -64);  // 48 points
     EXPECT_TRUE(form->FlipLabel2->Center());
     EXPECT_TRUE(form->FlipLabel2->AutoAnimate());
     EXPECT_EQ(form->FlipLabel2->picture().Width(), 0);
@@ -236,10 +239,11 @@ TEST_F(FormTest, ColourDialogsStartWithTheCurrentColourAndSetItOnOk) {
         std::function<TColor(TForm1&)> value;
         TColor start;
     };
+    const TFlipSettings start;
     const Case cases[] = {
-        {&TForm1::ToolbarButton974, [](TForm1& f) { return f.FlipLabel2->Font().Color; }, 54741},
-        {&TForm1::tbHingeColor, [](TForm1& f) { return f.FlipLabel2->HingeColor(); }, 0},
-        {&TForm1::tbBackColor, [](TForm1& f) { return f.FlipLabel2->Color(); }, 3684408},
+        {&TForm1::ToolbarButton974, [](TForm1& f) { return f.FlipLabel2->Font().Color; }, start.FontColor},
+        {&TForm1::tbHingeColor, [](TForm1& f) { return f.FlipLabel2->HingeColor(); }, start.HingeColor},
+        {&TForm1::tbBackColor, [](TForm1& f) { return f.FlipLabel2->Color(); }, start.BackColor},
     };
     for (const Case& c : cases) {
         colorAnswer.reset();
@@ -260,7 +264,7 @@ TEST_F(FormTest, FontDialogTakesFaceSizeStyleAndColour) {
     chosen.Color = 255;
     fontAnswer = chosen;
     form->tbFont->click();
-    EXPECT_EQ(shownFont.Name, "Arial");
+    EXPECT_EQ(shownFont.Name, TFlipSettings{}.FontName);
     EXPECT_EQ(form->FlipLabel2->Font().Name, "DejaVu Serif");
     EXPECT_EQ(form->FlipLabel2->Font().Height, -30);
     EXPECT_EQ(form->FlipLabel2->Font().Style, unsigned(platform::fsBold | platform::fsItalic));

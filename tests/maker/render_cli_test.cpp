@@ -48,12 +48,7 @@ std::vector<std::vector<uint32_t>> LabelFrames(const std::vector<std::string>& l
     TFlipLabel label;
     label.resize(757, 90);
     label.SetCenter(true);
-    label.SetColor(3684408);
-    platform::TFont font;
-    font.Name = "Arial";
-    font.Height = -64;
-    font.Color = 54741;
-    label.SetFont(font);
+    ApplyToLabel(TFlipSettings{}, label);
     label.SetHingeSize(2);
     label.SetFrames(frames);
     label.SetInterval(50);

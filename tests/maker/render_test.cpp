@@ -16,16 +16,12 @@ class RenderTest : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        // A small label keeps the renders quick.
+        // A small label keeps the renders quick: the start font, smaller.
         form->Edit6->SetText("64");
         form->Edit7->SetText("24");
-        form->FlipLabel2->SetFont([] {
-            platform::TFont f;
-            f.Name = "Arial";
-            f.Height = -16;
-            f.Color = 54741;
-            return f;
-        }());
+        platform::TFont f = form->FlipLabel2->Font();
+        f.Height = -16;
+        form->FlipLabel2->SetFont(f);
     }
     void Settings(int interval, int frames, const char* timePerLine, bool continuous) {
         form->Edit1->SetText(std::to_string(interval));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/graphics.h"
@@ -121,5 +124,104 @@ TEST(Bitmap, AdoptedRowsAreTheScanLines) {
         EXPECT_EQ(std::vector<uint8_t>(b.ScanLine(1), b.ScanLine(1) + stride),
                   std::vector<uint8_t>(rows.begin() + stride, rows.end()));
         EXPECT_THROW(b.AdoptPixels(c.width, 3, c.pf, rows, {}), EInvalidGraphic);
+    }
+}
+
+TEST(Bitmap, EveryPixelFormatStoresAndReadsItsLayout) {
+    // Colour (200, 100, 50) at x = 1 between black ones, paletted formats with the table
+    // {black, (200, 100, 50), white}: the bytes of the row as the format lays them out, and
+    // the colour read back.
+    struct Case {
+        TPixelFormat pf;
+        std::vector<uint8_t> bytes;  // the row's first bytes
+        TColor read;
+    };
+    const Case cases[] = {
+        {TPixelFormat::pf1bit, {0x40}, RGB(200, 100, 50)},  // the first two entries
+        {TPixelFormat::pf4bit, {0x01}, RGB(200, 100, 50)},
+        {TPixelFormat::pf8bit, {0, 1}, RGB(200, 100, 50)},
+        {TPixelFormat::pf15bit, {0, 0, 0x86, 0x65}, RGB(206, 99, 49)},
+        {TPixelFormat::pf16bit, {0, 0, 0x26, 0xCB}, RGB(206, 101, 49)},
+        {TPixelFormat::pf24bit, {0, 0, 0, 50, 100, 200}, RGB(200, 100, 50)},
+        {TPixelFormat::pf32bit, {0, 0, 0, 0, 50, 100, 200, 0}, RGB(200, 100, 50)},
+        {TPixelFormat::pfDevice, {0, 0, 0, 0, 50, 100, 200, 0}, RGB(200, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.pf));
+        const std::vector<TPaletteEntry> table = {{0, 0, 0, 0}, {200, 100, 50, 0}, {255, 255, 255, 0}};
+        TBitmap set(3, 1, c.pf), written(3, 1, c.pf);
+        if (BitsOf(c.pf) <= 8) {
+            set.SetColorTable(table);
+            written.SetColorTable(table);
+        }
+        set.SetPixel(0, 0, clBlack);
+        set.SetPixel(2, 0, clBlack);
+        set.SetPixel(1, 0, RGB(200, 100, 50));
+        EXPECT_EQ(std::vector<uint8_t>(set.ScanLine(0), set.ScanLine(0) + c.bytes.size()), c.bytes);
+        EXPECT_EQ(set.Pixel(1, 0), c.read);
+        EXPECT_EQ(set.Pixel(0, 0), clBlack);
+        // The row paths share the layout: a written row holds the same bytes, and a read row
+        // the colours Pixel gives.
+        const uint32_t colors[] = {0, uint32_t(RGB(200, 100, 50)), 0};
+        TPixelWriter(written).Write(0, 0, 3, colors);
+        EXPECT_EQ(std::vector<uint8_t>(written.ScanLine(0), written.ScanLine(0) + written.BytesPerScanLine()),
+                  std::vector<uint8_t>(set.ScanLine(0), set.ScanLine(0) + set.BytesPerScanLine()));
+        uint32_t read[2] = {};
+        ReadPixels(set, 0, 1, 2, read);
+        EXPECT_EQ(read[0], uint32_t(c.read));
+        EXPECT_EQ(read[1], 0u);
+    }
+}
+
+TEST(Bitmap, PalettedPixelsTakeTheFirstNearestEntryOfTheCurrentTable) {
+    // (15, 15, 15) lies as near to entry 1 as to 2, and entry 3 repeats entry 1.
+    const std::vector<TPaletteEntry> table = {{0, 0, 0, 0}, {10, 10, 10, 0}, {20, 20, 20, 0}, {10, 10, 10, 0}};
+    const std::vector<TPaletteEntry> reversed(table.rbegin(), table.rend());
+    struct Case {
+        const char* change;
+        std::function<void(TBitmap&)> apply;  // gives the bitmap the reversed table
+    };
+    const Case cases[] = {
+        {"SetColorTable", [&](TBitmap& b) { b.SetColorTable(reversed); }},
+        {"SetPalette", [&](TBitmap& b) { b.SetPalette(CreatePalette(reversed)); }},
+        {"Assign",
+         [&](TBitmap& b) {
+             TBitmap other(4, 1, TPixelFormat::pf8bit);
+             other.SetColorTable(reversed);
+             b.Assign(other);
+         }},
+        {"move",
+         [&](TBitmap& b) {
+             TBitmap other(4, 1, TPixelFormat::pf8bit);
+             other.SetColorTable(reversed);
+             b = std::move(other);
+         }},
+        {"LoadFromStream",
+         [&](TBitmap& b) {
+             TBitmap other(4, 1, TPixelFormat::pf8bit);
+             other.SetColorTable(reversed);
+             TMemoryStream m;
+             other.SaveToStream(m);
+             m.SetPosition(0);
+             b.LoadFromStream(m);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        TBitmap b(4, 1, TPixelFormat::pf8bit);
+        b.SetColorTable(table);
+        b.SetPixel(0, 0, RGB(15, 15, 15));
+        b.SetPixel(1, 0, RGB(10, 10, 10));
+        b.SetPixel(2, 0, RGB(16, 16, 16));
+        b.SetPixel(3, 0, RGB(15, 15, 15));  // asked again
+        EXPECT_EQ(std::vector<uint8_t>(b.ScanLine(0), b.ScanLine(0) + 4), (std::vector<uint8_t>{1, 1, 2, 1}));
+        // Indices found for the old table are not used for the new one.
+        c.apply(b);
+        ASSERT_TRUE(b.ColorTable().size() >= 4 && b.ColorTable()[3] == reversed[3]);
+        b.SetPixel(0, 0, RGB(15, 15, 15));
+        b.SetPixel(1, 0, RGB(10, 10, 10));
+        const uint32_t row[] = {uint32_t(RGB(16, 16, 16)), uint32_t(RGB(15, 15, 15))};
+        TPixelWriter(b).Write(0, 2, 2, row);
+        EXPECT_EQ(std::vector<uint8_t>(b.ScanLine(0), b.ScanLine(0) + 4), (std::vector<uint8_t>{0, 0, 1, 0}));
     }
 }
