@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_test_util.h"
 #include "flip/flip_label.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 
-namespace gif_test {
+namespace test_util {
 
 // The 216-colour web palette padded to 256 entries with black, as imported frames carry it.
 inline void SetWebColors(tabulon::TGIFColorMap& map) {
@@ -23,14 +24,6 @@ inline void SetWebColors(tabulon::TGIFColorMap& map) {
         rgb[i * 3 + 2] = uint8_t(i % 6 * 51);
     }
     map.LoadFromRGBTriples(rgb, 256);
-}
-
-inline tabulon::TGIFGraphicControlExtension* AddControl(tabulon::TGIFSubImage* f, int delay, int disposal = 0) {
-    auto* gce = new tabulon::TGIFGraphicControlExtension(f);
-    f->Extensions.Add(gce);
-    gce->SetDelay(delay);
-    gce->SetDisposal(disposal);
-    return gce;
 }
 
 inline void AddLoop(tabulon::TGIFImage& image) {
@@ -205,4 +198,4 @@ inline void MakeDisposalAnimation(tabulon::TGIFImage& image, int width, int heig
     AddLoop(image);
 }
 
-}  // namespace gif_test
+}  // namespace test_util

@@ -18,7 +18,7 @@ using namespace tabulon;
 using platform::RGB;
 using platform::TBitmap;
 using platform::TPixelFormat;
-using reduce_test::MakePicture;
+using test_util::MakePicture;
 
 namespace {
 
