@@ -20,7 +20,7 @@
 
 using namespace platform;
 using namespace tabulon;
-using tabulon::testing::Probe;
+using test_util::Probe;
 
 namespace {
 

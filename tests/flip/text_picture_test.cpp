@@ -10,8 +10,8 @@
 
 using namespace platform;
 using namespace tabulon;
-using tabulon::testing::Probe;
-using tabulon::testing::RowColour;
+using test_util::Probe;
+using test_util::RowColour;
 
 namespace {
 

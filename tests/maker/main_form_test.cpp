@@ -10,10 +10,11 @@
 #include "form_fixture.h"
 #include "platform/graphics.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
 
 using platform::TColor;
+using test_util::FormTest;
 
 TEST_F(FormTest, StartValuesOfTheWindowAndTheLabel) {
     EXPECT_EQ(form->Caption(), "Tabulon");
@@ -297,10 +298,12 @@ TEST_F(FormTest, ExitClosesTheWindow) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
+
+using test_util::FormTest;
 
 // Menu entries in order; "-" is a separator.
 std::vector<std::string> Entries(QMenu* menu) {
@@ -341,4 +344,4 @@ TEST_F(FormTest, ToolBarHintsAndGroups) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon

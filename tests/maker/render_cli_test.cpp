@@ -14,7 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/streams.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
 
 using platform::TColor;
@@ -193,4 +193,4 @@ TEST(RenderCommand, FailuresExitWithTheirStatusAndOneLine) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon
