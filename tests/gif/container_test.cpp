@@ -11,6 +11,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "common/error_of.h"
 #include "common/gif_test_util.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -19,6 +20,7 @@
 
 using namespace tabulon;
 using test_util::AddFrame;
+using test_util::ErrorOf;
 using platform::RGB;
 using platform::TBitmap;
 using platform::TPixelFormat;
@@ -42,16 +44,6 @@ TBitmap IndexedBitmap(int w, int h, int colors) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = uint8_t((x + y) % colors);
     return b;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const platform::Exception& e) {
-        return e.Message();
-    }
-    return "";
 }
 
 TEST(GifContainer, UnitDefaults) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_of.h"
 #include "common/run_program.h"
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
@@ -24,7 +25,9 @@
 #include "platform/picture.h"
 #include "platform/streams.h"
 
+using test_util::ErrorOf;
 using test_util::GifBuilder;
+using test_util::Indices;
 using test_util::ParseError;
 using test_util::Rgb;
 using lumsift::TGIFData;
@@ -42,22 +45,6 @@ std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes) {
     platform::TBytesStream s(bytes.data(), int64_t(bytes.size()));
     image->LoadFromStream(s);
     return image;
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-std::vector<uint8_t> Indices(const TBitmap& b) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
-    return out;
 }
 
 TBitmap Drawn(TGIFImage& image, int w, int h) {

@@ -19,6 +19,7 @@
 using lumsift::TGIFData;
 using lumsift::TGIFImage;
 using platform::TBitmap;
+using test_util::Indices;
 
 namespace {
 
@@ -44,12 +45,6 @@ test_util::Decoded Oracle(const std::string& path) { return test_util::DecodeWit
 std::vector<uint32_t> Colors(const TBitmap& b) {
     std::vector<uint32_t> out;
     for (const platform::TPaletteEntry& e : b.ColorTable()) out.push_back(uint32_t(platform::PaletteEntryColor(e)));
-    return out;
-}
-
-std::vector<uint8_t> Indices(const TBitmap& b) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
     return out;
 }
 
