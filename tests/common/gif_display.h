@@ -7,9 +7,9 @@
 
 #include "gif_test_util.h"
 
-namespace gif_test {
+namespace test_util {
 
-constexpr uint32_t kNothing = giftest_oracle::Decoded::Unset;  // a screen pixel not drawn, or disposed of
+constexpr uint32_t kNothing = Decoded::Unset;  // a screen pixel not drawn, or disposed of
 
 struct Shown {
     std::vector<uint32_t> Picture;  // 0x00BBGGRR per screen pixel
@@ -28,7 +28,7 @@ struct Display {
 };
 
 inline Display Show(const Bytes& data) {
-    const giftest_oracle::Decoded decoded = giftest_oracle::DecodeWithGiflib(data);
+    const Decoded decoded = DecodeWithGiflib(data);
     Display out;
     if (!decoded.Ok) return out;
     const std::vector<std::vector<uint32_t>> pictures = decoded.Coalesced();
@@ -58,4 +58,4 @@ inline std::string DisplayDifference(const Display& a, const Display& b) {
     return {};
 }
 
-}  // namespace gif_test
+}  // namespace test_util

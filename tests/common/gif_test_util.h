@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_bytes.h"
 #include "common/giflib_oracle.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "platform/core/streams.h"
 
-namespace gif_test {
+namespace test_util {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -23,24 +24,20 @@ inline Bytes Save(tabulon::TGIFImage& image) {
     return s.Bytes();
 }
 
-// Image data as a frame stores it: the minimum code size, the coded bytes in sub-blocks of
-// at most 255, and the terminator.
-inline Bytes ImageData(uint8_t minCodeSize, const Bytes& data) {
-    Bytes out = {minCodeSize};
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - at);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
-    }
-    out.push_back(0);
-    return out;
-}
-
 inline tabulon::TGIFSubImage* AddFrame(tabulon::TGIFImage& image, int left, int top, int width, int height) {
     auto* frame = new tabulon::TGIFSubImage(&image);
     image.Frames->Add(frame);
     frame->SetFrameRect(left, top, width, height);
     return frame;
+}
+
+// A graphic control with the delay and disposal, added to the frame.
+inline tabulon::TGIFGraphicControlExtension* AddControl(tabulon::TGIFSubImage* f, int delay, int disposal = 0) {
+    auto* gce = new tabulon::TGIFGraphicControlExtension(f);
+    f->Extensions.Add(gce);
+    gce->SetDelay(delay);
+    gce->SetDisposal(tabulon::TGIFDisposal(disposal));
+    return gce;
 }
 
 inline void SetColors(tabulon::TGIFColorMap& map, int count) {
@@ -59,10 +56,6 @@ inline Bytes RandomPixels(size_t n, int colors, unsigned seed) {
     for (auto& v : p) v = uint8_t(rng() % unsigned(colors));
     return p;
 }
-
-using giftest_oracle::Decoded;
-using giftest_oracle::DecodedFrame;
-using giftest_oracle::DecodeWithGiflib;
 
 // Image data of one frame (minimum code size, sub-blocks, terminator) read as LZW codes with the
 // standard decoder's width rules.
@@ -136,4 +129,4 @@ inline CodeTrace TraceCodes(const uint8_t* p, size_t size) {
     return t;
 }
 
-}  // namespace gif_test
+}  // namespace test_util

@@ -1,6 +1,6 @@
 #pragma once
 // giflib (test-only) as the oracle of both GIF readers and the writer: a GIF in memory decoded
-// into frames of palette indices, or giflib's error.
+// into frames of palette indices, or giflib's error, and the one model of what a viewer shows.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace giftest_oracle {
+namespace test_util {
 
 // Colours as the class library holds them: red in the low byte, then green, then blue.
 inline uint32_t ColorValue(const GifColorType& c) { return uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16; }
@@ -18,41 +18,28 @@ struct DecodedFrame {
     bool Interlaced;
     std::vector<uint8_t> Pixels;  // in row order (giflib de-interlaces)
     std::vector<uint32_t> Colors;  // the frame's colour table (local, else global)
+    bool LocalTable = false;       // the frame has a table of its own
     int Transparent = -1;          // transparent index, -1 for none
     int Disposal = 0;
     int Delay = 0;  // hundredths of a second
+    int Loop = -1;  // the looping block's count, -1 for none
 };
 
 struct Decoded {
     bool Ok = false;
     int Error = 0;
     int Width = 0, Height = 0;
+    bool GlobalTable = false;
     uint32_t Background = 0;  // the global table's background colour, black without one
     std::vector<DecodedFrame> Frames;
 
-    // The logical screen with frame i at its place: the background where the frame does not
-    // reach and at its transparent pixels; indices outside the table are black.
-    std::vector<uint32_t> Screen(size_t i) const {
-        std::vector<uint32_t> out(size_t(Width) * size_t(Height), Background);
-        const DecodedFrame& f = Frames.at(i);
-        for (int y = 0; y < f.Height; ++y)
-            for (int x = 0; x < f.Width; ++x) {
-                const int sx = f.Left + x, sy = f.Top + y;
-                if (sx >= Width || sy >= Height) continue;
-                const uint8_t v = f.Pixels[size_t(y) * size_t(f.Width) + size_t(x)];
-                out[size_t(sy) * size_t(Width) + size_t(sx)] =
-                    v == f.Transparent ? Background : v < f.Colors.size() ? f.Colors[v] : 0;
-            }
-        return out;
-    }
-
     // What a viewer shows after each frame: frames drawn over the ones before them (transparent
     // pixels left alone), then disposed of as their graphic control says. Pixels no frame has
-    // drawn hold Unset.
+    // drawn, and those a frame restored to the background, hold `undrawn`.
     static constexpr uint32_t Unset = 0xFF000000u;
-    std::vector<std::vector<uint32_t>> Coalesced() const {
+    std::vector<std::vector<uint32_t>> Coalesced(uint32_t undrawn = Unset) const {
         std::vector<std::vector<uint32_t>> shown;
-        std::vector<uint32_t> canvas(size_t(Width) * size_t(Height), Unset);
+        std::vector<uint32_t> canvas(size_t(Width) * size_t(Height), undrawn);
         for (const DecodedFrame& f : Frames) {
             const std::vector<uint32_t> before = canvas;
             auto each = [&](auto&& pixel) {
@@ -61,14 +48,14 @@ struct Decoded {
                         const int sx = f.Left + x, sy = f.Top + y;
                         if (sx < Width && sy < Height)
                             pixel(canvas[size_t(sy) * size_t(Width) + size_t(sx)],
-                                  f.Pixels[size_t(y) * size_t(f.Width) + size_t(x)], size_t(sy) * size_t(Width) + size_t(sx));
+                                  f.Pixels[size_t(y) * size_t(f.Width) + size_t(x)]);
                     }
             };
-            each([&](uint32_t& c, uint8_t v, size_t) {
+            each([&](uint32_t& c, uint8_t v) {
                 if (v != f.Transparent) c = v < f.Colors.size() ? f.Colors[v] : 0;
             });
             shown.push_back(canvas);
-            if (f.Disposal == 2) each([&](uint32_t& c, uint8_t, size_t) { c = Unset; });
+            if (f.Disposal == 2) each([&](uint32_t& c, uint8_t) { c = undrawn; });
             if (f.Disposal == 3) canvas = before;
         }
         return shown;
@@ -98,16 +85,25 @@ inline Decoded DecodeWithGiflib(const std::vector<uint8_t>& data) {
         out.Ok = true;
         out.Width = gif->SWidth;
         out.Height = gif->SHeight;
+        out.GlobalTable = gif->SColorMap != nullptr;
         if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
             out.Background = ColorValue(gif->SColorMap->Colors[gif->SBackGroundColor]);
         for (int i = 0; i < gif->ImageCount; ++i) {
             const SavedImage& si = gif->SavedImages[i];
             DecodedFrame f{si.ImageDesc.Left, si.ImageDesc.Top, si.ImageDesc.Width, si.ImageDesc.Height,
-                           si.ImageDesc.Interlace, {}, {}, -1};
+                           si.ImageDesc.Interlace, {}, {}};
             f.Pixels.assign(si.RasterBits, si.RasterBits + size_t(f.Width) * size_t(f.Height));
+            f.LocalTable = si.ImageDesc.ColorMap != nullptr;
             const ColorMapObject* map = si.ImageDesc.ColorMap ? si.ImageDesc.ColorMap : gif->SColorMap;
             if (map)
                 for (int c = 0; c < map->ColorCount; ++c) f.Colors.push_back(ColorValue(map->Colors[c]));
+            for (int e = 0; e + 1 < si.ExtensionBlockCount; ++e) {
+                const ExtensionBlock& b = si.ExtensionBlocks[e];
+                const ExtensionBlock& sub = si.ExtensionBlocks[e + 1];
+                if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                    std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount >= 3 && sub.Bytes[0] == 1)
+                    f.Loop = sub.Bytes[1] | sub.Bytes[2] << 8;
+            }
             GraphicsControlBlock gcb;
             if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
                 f.Transparent = gcb.TransparentColor;
@@ -123,4 +119,4 @@ inline Decoded DecodeWithGiflib(const std::vector<uint8_t>& data) {
     return out;
 }
 
-}  // namespace giftest_oracle
+}  // namespace test_util

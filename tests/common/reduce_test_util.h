@@ -5,7 +5,7 @@
 
 #include "platform/core/graphics.h"
 
-namespace reduce_test {
+namespace test_util {
 
 // A picture of the given format whose pixel (x, y) is colour(x, y).
 inline platform::TBitmap MakePicture(int width, int height, platform::TPixelFormat pf,
@@ -19,4 +19,4 @@ inline platform::TBitmap MakePicture(int width, int height, platform::TPixelForm
 // Index byte of an 8-bit picture.
 inline int IndexAt(const platform::TBitmap& b, int x, int y) { return b.ScanLine(y)[x]; }
 
-}  // namespace reduce_test
+}  // namespace test_util

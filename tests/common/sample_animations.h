@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_test_util.h"
 #include "flip/flip_label.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
@@ -13,7 +14,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/graphics.h"
 
-namespace gif_test {
+namespace test_util {
 
 // The 216-colour web palette padded to 256 entries with black, as imported frames carry it.
 inline void SetWebColors(tabulon::TGIFColorMap& map) {
@@ -24,14 +25,6 @@ inline void SetWebColors(tabulon::TGIFColorMap& map) {
         rgb[i * 3 + 2] = uint8_t(i % 6 * 51);
     }
     map.LoadFromRGBTriples(rgb, 256);
-}
-
-inline tabulon::TGIFGraphicControlExtension* AddControl(tabulon::TGIFSubImage* f, int delay, int disposal = 0) {
-    auto* gce = new tabulon::TGIFGraphicControlExtension(f);
-    f->Extensions.Add(gce);
-    gce->SetDelay(delay);
-    gce->SetDisposal(tabulon::TGIFDisposal(disposal));
-    return gce;
 }
 
 inline void AddLoop(tabulon::TGIFImage& image) {
@@ -206,4 +199,4 @@ inline void MakeDisposalAnimation(tabulon::TGIFImage& image, int width, int heig
     AddLoop(image);
 }
 
-}  // namespace gif_test
+}  // namespace test_util

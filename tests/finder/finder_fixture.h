@@ -1,5 +1,5 @@
 #pragma once
-// A temporary folder tree and a main window searching it.
+// A temporary folder tree, a main window searching it, and lumsift run as a program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/run_program.h"
 #include "finder/main_form.h"
 
-namespace finder_test {
+namespace test_util {
 
 namespace fs = std::filesystem;
 
@@ -64,4 +65,12 @@ inline std::unique_ptr<lumsift::TForm1> SearchIn(const std::string& dir) {
     return f;
 }
 
-}  // namespace finder_test
+// lumsift with the arguments, on the offscreen platform unless the options say otherwise.
+inline ProgramRun Lumsift(const std::vector<std::string>& arguments, RunOptions options = {}) {
+    std::vector<std::string> args = {LUMSIFT_BINARY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    options.Environment.emplace("QT_QPA_PLATFORM", "offscreen");
+    return Run(args, options);
+}
+
+}  // namespace test_util

@@ -9,11 +9,10 @@
 #include "finder/image_form.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
-#include "finder/settings.h"
 #include "finder_fixture.h"
 #include "platform/shell.h"
 
-using namespace finder_test;
+using namespace test_util;
 using lumsift::TForm1;
 
 namespace {
@@ -138,8 +137,8 @@ const TextCase kTexts[] = {
     {"window caption", [](Windows& w) { return w.form.windowTitle(); }, "Lumisift", "Lumisift"},
     {"about box version", [](Windows& w) { return w.about.Version->text(); }, "Version 1.38", "Version 1.38"},
     {"about box OK", [](Windows& w) { return w.about.OKButton->text(); }, "OK", "OK"},
-    {"about box home page", [](Windows& w) { return w.about.Label1->text(); }, lumsift::settings::HomePageEnglish,
-     lumsift::settings::HomePageRussian},
+    {"about box home page", [](Windows& w) { return w.about.Label1->text(); }, "https://lumsift.example.org/en/",
+     "https://lumsift.example.org/ru/"},
 };
 
 }  // namespace
@@ -158,8 +157,8 @@ TEST(InterfaceTexts, LanguageDecidesSupportAndTheAddressesOpened) {
     struct Case {
         bool russian, support;
         const char *programPage, *homePage;
-    } cases[] = {{false, true, lumsift::settings::ProgramPageEnglish, lumsift::settings::HomePageEnglish},
-                 {true, false, lumsift::settings::ProgramPageRussian, lumsift::settings::HomePageRussian}};
+    } cases[] = {{false, true, "https://lumsift.example.org/en/lumsift.html", "https://lumsift.example.org/en/"},
+                 {true, false, "https://lumsift.example.org/ru/lumsift.html", "https://lumsift.example.org/ru/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.russian);
         Windows w(c.russian);
@@ -180,8 +179,8 @@ TEST(InterfaceTexts, LanguageDecidesSupportAndTheAddressesOpened) {
     english.about.CommentsClick();
     english.about.Image1Click();
     english.about.ProductNameClick();
-    const std::string mail = lumsift::settings::MailAddress;
-    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + mail + "?subject=Support", "mailto:" + mail,
-                                                lumsift::settings::GalleryPage, lumsift::settings::GalleryPage}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:support@lumsift.example.org?subject=Support",
+                                                "mailto:support@lumsift.example.org", "https://lumsift.example.org/gallery/",
+                                                "https://lumsift.example.org/gallery/"}));
     platform::ShellHooks().Open = nullptr;
 }

@@ -1,8 +1,8 @@
 // Ordering the results by name, directory, type and size.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "finder/main_form.h"
 #include "finder_fixture.h"
@@ -10,7 +10,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/qt_image.h"
 
-using namespace finder_test;
+using namespace test_util;
 using lumsift::TForm1;
 using lumsift::TSortKey;
 
@@ -172,23 +172,21 @@ TEST(Ordering, CommandLineAppliesTheKeysInTurn) {
     t.File("C.jpg", 2);
     t.File("sub/B.bmp", 10000);
     t.File("sub/d.ico", 900);
-    const std::string out = t.Path() + "-out.txt";
     const std::string r = t.Path() + "/", s = t.Path() + "/sub/";
-    const std::pair<std::string, std::string> cases[] = {
-        {"--sort name --sort type",
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--sort", "name", "--sort", "type"},
          "A.bmp\t" + r + "\t4\nB.bmp\t" + s + "\t10000\na.gif\t" + r + "\t3\nb.gif\t" + r + "\t5\nd.ico\t" + s + "\t900\nC.jpg\t" + r + "\t2\n"},
-        {"--sort size",
+        {{"--sort", "size"},
          "C.jpg\t" + r + "\t2\na.gif\t" + r + "\t3\nA.bmp\t" + r + "\t4\nb.gif\t" + r + "\t5\nd.ico\t" + s + "\t900\nB.bmp\t" + s + "\t10000\n"},
-        {"",
+        {{},
          "A.bmp\t" + r + "\t4\na.gif\t" + r + "\t3\nb.gif\t" + r + "\t5\nC.jpg\t" + r + "\t2\nB.bmp\t" + s + "\t10000\nd.ico\t" + s + "\t900\n"},
     };
     for (const auto& [sorts, expected] : cases) {
-        SCOPED_TRACE(sorts);
-        const int status = std::system((std::string(LUMSIFT_BINARY) + " --find '" + t.Path() + "' " + sorts + " >'" + out + "'").c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        std::ifstream o(out);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(o), {}), expected);
+        SCOPED_TRACE(sorts.size());
+        std::vector<std::string> args = {"--find", t.Path()};
+        args.insert(args.end(), sorts.begin(), sorts.end());
+        const ProgramRun r = Lumsift(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Out, expected);
     }
-    std::remove(out.c_str());
 }

@@ -7,9 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 
 #include "finder/assets.h"
@@ -22,7 +21,7 @@
 #include "platform/qt_image.h"
 #include "platform/shell.h"
 
-using namespace finder_test;
+using namespace test_util;
 using lumsift::TForm1;
 using platform::TColor;
 
@@ -415,44 +414,40 @@ TEST(ResultTable, RightClickCopiesTheCurrentPathNotTheRowUnderThePointer) {
 
 // ---- command line ----
 
-namespace {
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-RunResult RunLumsift(const std::string& arguments, const std::string& scratch) {
-    const std::string out = scratch + "-out.txt", err = scratch + "-err.txt";
-    const int status = std::system((std::string(LUMSIFT_BINARY) + " " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
-    std::ifstream o(out), e(err);
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(o), {}),
-          std::string(std::istreambuf_iterator<char>(e), {})};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
-}  // namespace
-
-TEST(CommandLine, PreviewWritesThePreviewOrFailsWithAReason) {
+// The preview of a picture, or the "BAD FILE" picture with exit status 3 and the reason; a GIF
+// that cannot be drawn names what stopped its parse, not the missing frame.
+TEST(CommandLine, PreviewWritesThePictureOrTheBadFilePictureAndWhy) {
     TempTree t;
-    const std::string good = SaveBmp(t, "tall.bmp", 100, 400, kWhite);
-    const std::string bad = t.File("notes.jpg");
-    std::ofstream(bad) << "plain text\n";
-
-    RunResult r = RunLumsift("--preview '" + good + "' --output '" + t.Path("good.png") + "'", t.Path("run"));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    QImage png(QString::fromStdString(t.Path("good.png")));
-    ASSERT_EQ(png.size(), QSize(254, 280));
-    EXPECT_EQ(png.pixel(68, 279), qRgb(255, 255, 255));
-    EXPECT_EQ(png.pixel(69, 0), qRgb(0, 0, 0));
-
-    r = RunLumsift("--preview '" + bad + "' --output '" + t.Path("bad.png") + "'", t.Path("run"));
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.rfind("lumsift: " + bad + ": ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.back(), '\n');
-    EXPECT_EQ(r.out, "");
-    QImage shown(QString::fromStdString(t.Path("bad.png")));
-    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
-              platform::ToQImage(lumsift::LoadAssetBitmap("bad_file.bmp")).convertToFormat(QImage::Format_RGB32));
+    SaveBmp(t, "tall.bmp", 100, 400, kWhite);
+    const std::string gifHead("GIF89a\x0a\x00\x0a\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+    const struct {
+        const char* name;
+        std::string bytes;  // written unless empty
+        int status;
+        std::string reason;
+    } cases[] = {
+        {"tall.bmp", "", 0, ""},
+        {"notes.jpg", "plain text\n", 3, "Not a JPEG file: starts with 0x70 0x6c"},
+        {"separator.gif", gifHead + "\x99", 3, "Invalid GIF format seperator: $99"},
+        {"cut.gif", gifHead + std::string("\x2c\x00\x00\x00\x00\x0a\x00\x0a\x00\x00\x02\x05\x84\x8f", 14), 3,
+         "Stream read error"},
+    };
+    const QImage badFile = platform::ToQImage(lumsift::LoadAssetBitmap("bad_file.bmp")).convertToFormat(QImage::Format_RGB32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = t.Path(c.name), out = t.Path(std::string(c.name) + ".png");
+        if (!c.bytes.empty()) std::ofstream(file, std::ios::binary) << c.bytes;
+        const ProgramRun r = Lumsift({"--preview", file, "--output", out});
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.reason.empty() ? "" : "lumsift: " + file + ": " + c.reason + "\n");
+        EXPECT_EQ(r.Out, "");
+        const QImage shown = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(254, 280));
+        if (c.status == 0) {
+            EXPECT_EQ(shown.pixel(68, 279), qRgb(255, 255, 255));
+            EXPECT_EQ(shown.pixel(69, 0), qRgb(0, 0, 0));
+        } else {
+            EXPECT_EQ(shown, badFile);
+        }
+    }
 }

@@ -1,30 +1,44 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstdio>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "finder/main_form.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
 
-using namespace finder_test;
+using namespace test_util;
 using lumsift::TForm1;
 
 TEST(MaskList, EveryCombinationOfTypes) {
+    // Indexed by the types ticked: 1 GIF, 2 JPG, 4 BMP, 8 ICO.
+    const char* const expected[16] = {"",
+                                      "*.gif;",
+                                      "*.jpg;",
+                                      "*.gif;*.jpg;",
+                                      "*.bmp;",
+                                      "*.gif;*.bmp;",
+                                      "*.jpg;*.bmp;",
+                                      "*.gif;*.jpg;*.bmp;",
+                                      "*.ico",
+                                      "*.gif;*.ico",
+                                      "*.jpg;*.ico",
+                                      "*.gif;*.jpg;*.ico",
+                                      "*.bmp;*.ico",
+                                      "*.gif;*.bmp;*.ico",
+                                      "*.jpg;*.bmp;*.ico",
+                                      "*.gif;*.jpg;*.bmp;*.ico"};
     TForm1 f;
     for (int bits = 0; bits < 16; ++bits) {
         f.SearchGifs = bits & 1;
         f.SearchJpgs = bits & 2;
         f.SearchBmps = bits & 4;
         f.SearchIcos = bits & 8;
-        std::string expected;
-        if (bits & 1) expected += "*.gif;";
-        if (bits & 2) expected += "*.jpg;";
-        if (bits & 4) expected += "*.bmp;";
-        if (bits & 8) expected += "*.ico";
         f.BuildMaskList();
-        EXPECT_EQ(f.Fil1.Mask(), expected) << bits;
+        EXPECT_EQ(f.Fil1.Mask(), expected[bits]) << bits;
     }
     f.SearchGifs = f.SearchJpgs = f.SearchBmps = f.SearchIcos = true;
     for (auto [edit, mask] : {std::pair{"a*", "a*.gif;a*.jpg;a*.bmp;a*.ico"}, {"*.gif", "*.gif.gif;*.gif.jpg;*.gif.bmp;*.gif.ico"}}) {
@@ -112,17 +126,6 @@ TEST(Search, StopInADeepWalkKeepsRowsAndReturnsToTheStart) {
     EXPECT_TRUE(f->Button1->isEnabled());
 }
 
-TEST(Search, LinkToAParentFolderDoesNotLoop) {
-    TempTree t;
-    t.File("a.gif");
-    t.File("sub/b.gif");
-    std::filesystem::create_directory_symlink(t.Path(), t.Path("sub/loop"));
-    std::filesystem::create_symlink(t.Path("a.gif"), t.Path("sub/link.gif"));
-    auto f = SearchIn(t.Path());
-    f->Button2Click();
-    EXPECT_EQ(f->ListBox1.Count(), 2);
-}
-
 TEST(Search, FindAndOrderingClicksDuringAWalkAreIgnored) {
     TempTree t;
     t.File("a.gif");
@@ -153,19 +156,13 @@ TEST(Search, UnreadableFolderEndsTheSearchKeepingTheRows) {
     t.File("z/e.gif");
     std::filesystem::permissions(t.Path("locked"), std::filesystem::perms::owner_all);
     std::filesystem::permissions(t.Path(), std::filesystem::perms::all);
-    const std::string out = t.Path() + "-out.txt", err = t.Path() + "-err.txt";
-    const bool root = std::system("test \"$(id -u)\" -eq 0") == 0;
-    std::string command = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") + LUMSIFT_BINARY +
-                          " --find '" + t.Path() + "' >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream o(out), e(err);
-    std::string stdoutText((std::istreambuf_iterator<char>(o)), {}), stderrText((std::istreambuf_iterator<char>(e)), {});
-    EXPECT_EQ(stdoutText, "a.gif\t" + t.Path() + "/\t1\nc.gif\t" + t.Path() + "/b/\t1\n");
-    EXPECT_EQ(stderrText, "lumsift: " + t.Path("locked") + ": File access denied\n");
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+    // As root, the search runs as nobody.
+    std::vector<std::string> command = {LUMSIFT_BINARY, "--find", t.Path()};
+    if (::geteuid() == 0) command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const ProgramRun r = test_util::Run(command, {{{"QT_QPA_PLATFORM", "offscreen"}}});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "a.gif\t" + t.Path() + "/\t1\nc.gif\t" + t.Path() + "/b/\t1\n");
+    EXPECT_EQ(r.Err, "lumsift: " + t.Path("locked") + ": File access denied\n");
 }
 
 TEST(Search, LinkedFoldersAreListedAndWalkedOnce) {
@@ -176,6 +173,7 @@ TEST(Search, LinkedFoldersAreListedAndWalkedOnce) {
     std::filesystem::create_directory_symlink(t.Path("other"), t.Path("start/link"));  // outside the start
     std::filesystem::create_directory_symlink(t.Path("start/x"), t.Path("start/y"));    // a sibling
     std::filesystem::create_directory_symlink(t.Path("start"), t.Path("start/x/up"));   // a parent
+    std::filesystem::create_symlink(t.Path("start/a.gif"), t.Path("start/x/link.gif"));  // a file
     auto f = SearchIn(t.Path("start"));
     std::vector<std::string> entries;
     for (int i = f->Dir1->ItemIndex() + 1; i < f->Dir1->Count(); ++i) entries.push_back(f->Dir1->Item(i));

@@ -21,7 +21,7 @@
 #include "platform/application.h"
 #include "platform/core/canvas.h"
 
-using namespace finder_test;
+using namespace test_util;
 using lumsift::TForm1;
 
 namespace {

@@ -1,7 +1,7 @@
 // The label in a real window on a real X display: every frame of a flip is
-// captured from the screen with `import -window root` and compared with the
-// label's surface. Skipped on the offscreen platform (the default test run);
-// run it under Xvfb:
+// captured from the screen with `import -window root` (ImageMagick, which
+// scripts/setup.sh installs) and compared with the label's surface. Skipped on
+// the offscreen platform; CTest runs it under Xvfb, as
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/tests/test_flip --gtest_filter='FlipGui.*'
 // The pictures go to $FLIP_SHOT_DIR (default /tmp/flip_shots).
 #include <gtest/gtest.h>
@@ -11,17 +11,16 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 #include <cstdlib>
 
+#include "common/run_program.h"
 #include "flip_probe.h"
 
 using namespace platform;
 using namespace tabulon;
-using tabulon::testing::Probe;
+using test_util::Probe;
 
 namespace {
 
@@ -39,7 +38,8 @@ void Settle() {
 
 // Saves the whole screen and returns it.
 QImage Shoot(const QString& path) {
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    const test_util::ProgramRun r = test_util::Run({"import", "-window", "root", path.toStdString()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
     return QImage(path);
 }
 
@@ -60,7 +60,6 @@ int Mismatches(const QImage& screen, const QPoint& at, const TBitmap& surface) {
 TEST(FlipGui, SplitFlapSequenceOnScreen) {
     const QString platformName = QGuiApplication::platformName();
     if (platformName == "offscreen" || platformName == "minimal") GTEST_SKIP() << "needs a display";
-    if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "needs import";
     QDir().mkpath(ShotDir());
 
     QWidget window;

@@ -5,33 +5,33 @@
 
 #include "flip/flip_label.h"
 
-namespace tabulon::testing {
+namespace test_util {
 
-class Probe : public TFlipLabel {
+class Probe : public tabulon::TFlipLabel {
 public:
-    using TCustomFlipLabel::DialogChar;
-    using TCustomFlipLabel::DrawFrame;
-    using TCustomFlipLabel::FlipTimer;
-    using TCustomFlipLabel::ImagesTrackSize;
-    using TCustomFlipLabel::PreviousImage;
-    using TCustomFlipLabel::RemainingFrames;
-    using TCustomFlipLabel::RenderTextImage;
-    using TCustomFlipLabel::ResizeImages;
-    using TCustomFlipLabel::SetImagesTrackSize;
-    using TCustomFlipLabel::SetWordWrap;
-    using TCustomFlipLabel::TextImage;
-    using TCustomFlipLabel::TimerTick;
-    using TCustomFlipLabel::WordWrap;
+    using tabulon::TCustomFlipLabel::DialogChar;
+    using tabulon::TCustomFlipLabel::DrawFrame;
+    using tabulon::TCustomFlipLabel::FlipTimer;
+    using tabulon::TCustomFlipLabel::ImagesTrackSize;
+    using tabulon::TCustomFlipLabel::PreviousImage;
+    using tabulon::TCustomFlipLabel::RemainingFrames;
+    using tabulon::TCustomFlipLabel::RenderTextImage;
+    using tabulon::TCustomFlipLabel::ResizeImages;
+    using tabulon::TCustomFlipLabel::SetImagesTrackSize;
+    using tabulon::TCustomFlipLabel::SetWordWrap;
+    using tabulon::TCustomFlipLabel::TextImage;
+    using tabulon::TCustomFlipLabel::TimerTick;
+    using tabulon::TCustomFlipLabel::WordWrap;
 
     // With hideText the text picture holds no text whatever the caption.
     bool hideText = false;
     int paints = 0;
 
 protected:
-    std::string GetDisplayText() const override { return hideText ? std::string() : TFlipLabel::GetDisplayText(); }
+    std::string GetDisplayText() const override { return hideText ? std::string() : tabulon::TFlipLabel::GetDisplayText(); }
     void Paint() override {
         ++paints;
-        TFlipLabel::Paint();
+        tabulon::TFlipLabel::Paint();
     }
 };
 
@@ -51,4 +51,4 @@ inline bool SamePixels(const platform::TBitmap& a, const platform::TBitmap& b) {
     return true;
 }
 
-}  // namespace tabulon::testing
+}  // namespace test_util

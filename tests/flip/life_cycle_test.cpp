@@ -15,9 +15,9 @@
 
 using namespace platform;
 using namespace tabulon;
-using tabulon::testing::Probe;
-using tabulon::testing::RowColour;
-using tabulon::testing::SamePixels;
+using test_util::Probe;
+using test_util::RowColour;
+using test_util::SamePixels;
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 using namespace platform;
 using namespace tabulon;
-using tabulon::testing::Probe;
-using tabulon::testing::RowColour;
+using test_util::Probe;
+using test_util::RowColour;
 
 namespace {
 

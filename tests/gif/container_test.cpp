@@ -12,13 +12,16 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "common/error_of.h"
+#include "common/gif_test_util.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
 
 using namespace tabulon;
-using gif_test::AddFrame;
+using test_util::AddFrame;
+using test_util::ErrorOf;
 using platform::RGB;
 using platform::TBitmap;
 using platform::TPixelFormat;
@@ -42,16 +45,6 @@ TBitmap IndexedBitmap(int w, int h, int colors) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = uint8_t((x + y) % colors);
     return b;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const platform::Exception& e) {
-        return e.Message();
-    }
-    return "";
 }
 
 TEST(GifContainer, UnitDefaults) {
@@ -129,7 +122,7 @@ TEST(GifContainer, PaletteWithoutTablesRaisesUnlessDithering) {
 TEST(GifContainer, PaletteFromGlobalTableIsCachedAndReleasedByChange) {
     TGIFImage image;
     AddFrame(image, 0, 0, 2, 2);
-    gif_test::SetColors(image.Header->ColorMap, 5);
+    test_util::SetColors(image.Header->ColorMap, 5);
     platform::HPALETTE p = image.Palette();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Entries.size(), 5u);
@@ -144,7 +137,7 @@ TEST(GifColorTable, ColorAtOutsideWarnsAndEmptyRaises) {
     TGIFImage image;
     TGIFSubImage* f = AddFrame(image, 0, 0, 1, 1);
     Warnings w(image);
-    gif_test::SetColors(f->ColorMap, 16);
+    test_util::SetColors(f->ColorMap, 16);
     EXPECT_EQ(f->ColorMap.ColorAt(300), RGB(0, 255, 0));
     EXPECT_EQ(w.Messages, std::vector<std::string>{"Invalid color index"});
     EXPECT_EQ(f->ColorMap.ColorAt(3), RGB(3, 252, 21));
@@ -155,7 +148,7 @@ TEST(GifColorTable, ColorAtOutsideWarnsAndEmptyRaises) {
 TEST(GifColorTable, IndexOfColorSearchDirectionFollowsSorted) {
     TGIFImage image;
     TGIFSubImage* f = AddFrame(image, 0, 0, 1, 1);
-    gif_test::SetColors(f->ColorMap, 10);
+    test_util::SetColors(f->ColorMap, 10);
     f->ColorMap[7] = f->ColorMap[2];
     const platform::TColor c = RGB(f->ColorMap[2].Red, f->ColorMap[2].Green, f->ColorMap[2].Blue);
     EXPECT_EQ(f->ColorMap.IndexOfColor(c), 7);
@@ -177,7 +170,7 @@ TEST(GifColorTable, AppendRemoveAndOverflow) {
     ASSERT_EQ(map.Count(), 1);
     EXPECT_EQ(map.ColorAt(0), RGB(2, 2, 2));
     EXPECT_EQ(ErrorOf([&] { map.RemoveColor(1); }), "Invalid color index");
-    gif_test::SetColors(map, 256);
+    test_util::SetColors(map, 256);
     EXPECT_EQ(ErrorOf([&] { map.AppendColor(0); }), "Color table overflow");
 }
 
@@ -213,7 +206,7 @@ TEST(GifColorTable, SortByUseKeepsOrderedTablesAndDropsUnusedEntries) {
         SCOPED_TRACE(c.name);
         TGIFImage image;
         TGIFSubImage* f = AddFrame(image, 0, 0, 6, 1);
-        gif_test::SetColors(f->ColorMap, c.colors);
+        test_util::SetColors(f->ColorMap, c.colors);
         f->Pixels = c.pixels;
         std::vector<TGIFColor> before(f->ColorMap.Entries(), f->ColorMap.Entries() + c.colors);
         EXPECT_TRUE(f->ColorMap.SortByUse());
@@ -245,7 +238,7 @@ TEST(GifColorTable, SortByUseRenumbersTheTransparentIndex) {
         SCOPED_TRACE(c.name);
         TGIFImage image;
         TGIFSubImage* f = AddFrame(image, 0, 0, 4, 1);
-        gif_test::SetColors(f->ColorMap, 3);
+        test_util::SetColors(f->ColorMap, 3);
         f->Pixels = c.pixels;
         auto* gce = new TGIFGraphicControlExtension(f);
         f->Extensions.Add(gce);
@@ -273,7 +266,7 @@ TEST(GifFrame, PixelAccessChecksCoordinates) {
 TEST(GifFrame, BitmapCarriesColoursAndMaskOfTransparentPixels) {
     TGIFImage image;
     TGIFSubImage* f = AddFrame(image, 0, 0, 3, 2);
-    gif_test::SetColors(f->ColorMap, 4);
+    test_util::SetColors(f->ColorMap, 4);
     f->Pixels = {0, 1, 2, 3, 2, 1};
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
@@ -299,7 +292,7 @@ TEST(GifFrame, DrawFrameScalesToScreenAndLeavesMaskedPixels) {
     image.Header->LogicalWidth = 4;
     image.Header->LogicalHeight = 2;
     TGIFSubImage* f = AddFrame(image, 2, 0, 2, 2);
-    gif_test::SetColors(f->ColorMap, 2);
+    test_util::SetColors(f->ColorMap, 2);
     f->Pixels = {0, 1, 1, 1};
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
@@ -350,7 +343,7 @@ TEST(GifContainer, AssignCopiesFramesAndSomeSettings) {
     EXPECT_NE(copy.Extensions[0], comment);
     EXPECT_EQ(dynamic_cast<TGIFCommentExtension*>(copy.Extensions[0])->Lines, comment->Lines);
     source.Coder = TGIFCoder::LZW;
-    EXPECT_EQ(gif_test::Save(target), gif_test::Save(source));
+    EXPECT_EQ(test_util::Save(target), test_util::Save(source));
 }
 
 TEST(GifContainer, AssignToBitmapComposesFrameZero) {
@@ -358,7 +351,7 @@ TEST(GifContainer, AssignToBitmapComposesFrameZero) {
     image.Header->LogicalWidth = 3;
     image.Header->LogicalHeight = 1;
     TGIFSubImage* f = AddFrame(image, 1, 0, 1, 1);
-    gif_test::SetColors(f->ColorMap, 2);
+    test_util::SetColors(f->ColorMap, 2);
     f->Pixels = {1};
     TBitmap out;
     image.AssignTo(out);
@@ -387,7 +380,7 @@ TEST(GifClipboard, StreamAndBitmapGoOnTheClipboard) {
 
     TGIFImage pasted;
     pasted.LoadFromClipboardFormat(CF_GIF(), nullptr, nullptr);
-    EXPECT_EQ(gif_test::Save(pasted), gif_test::Save(image));
+    EXPECT_EQ(test_util::Save(pasted), test_util::Save(image));
     EXPECT_EQ(ErrorOf([&] { pasted.LoadFromClipboardFormat(12345, nullptr, nullptr); }),
               "Unsupported clipboard format");
 }

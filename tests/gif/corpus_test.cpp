@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -15,9 +14,10 @@
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 #include "common/gif_test_util.h"
+#include "common/run_program.h"
 
 using namespace tabulon;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
@@ -29,32 +29,11 @@ struct OddLzw {
     bool DeferClear = false;
 
     Bytes Encode(const Bytes& pixels) const {
-        Bytes data;
-        uint64_t acc = 0;
-        int count = 0;
-        const int clear = 1 << MinCodeSize;
-        int width = MinCodeSize + 1, nextFree = clear + 2;  // the decoder's state
-        bool afterClear = true;
+        test_util::CodeWriter w(MinCodeSize);
         std::map<std::pair<int, int>, int> table;
-        int next = clear + 2;  // the coder's next entry, one ahead of the decoder's
-        auto raw = [&](int code) {
-            acc |= uint64_t(code) << count;
-            for (count += width; count >= 8; count -= 8, acc >>= 8) data.push_back(uint8_t(acc));
-        };
-        auto code = [&](int c) {
-            raw(c);
-            if (!afterClear && nextFree < 4096 && ++nextFree == (1 << width) && width < 12) ++width;
-            afterClear = false;
-        };
-        auto reset = [&] {
-            raw(clear);
-            width = MinCodeSize + 1;
-            nextFree = clear + 2;
-            afterClear = true;
-            table.clear();
-            next = clear + 2;
-        };
-        reset();
+        const int first = w.ClearCode() + 2;
+        int next = first;  // the coder's next entry, one ahead of the decoder's
+        w.Clear();
         int prefix = pixels.at(0);
         for (size_t i = 1; i < pixels.size(); ++i) {
             const auto it = table.find({prefix, pixels[i]});
@@ -62,25 +41,18 @@ struct OddLzw {
                 prefix = it->second;
                 continue;
             }
-            code(prefix);
+            w.Code(prefix);
             if (next < 4096) {
                 table[{prefix, pixels[i]}] = next++;
             } else if (!DeferClear) {
-                reset();
+                w.Clear();
+                table.clear();
+                next = first;
             }
             prefix = pixels[i];
         }
-        code(prefix);
-        raw(clear + 1);
-        if (count > 0) data.push_back(uint8_t(acc));
-        Bytes out = {uint8_t(MinCodeSize)};
-        for (size_t at = 0; at < data.size(); at += SubBlock) {
-            const size_t n = std::min(SubBlock, data.size() - at);
-            out.push_back(uint8_t(n));
-            out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
-        }
-        out.push_back(0);
-        return out;
+        w.Code(prefix).End();
+        return test_util::ImageData(uint8_t(MinCodeSize), w.Bytes(), SubBlock);
     }
 };
 
@@ -102,45 +74,33 @@ Bytes Pattern(int w, int h, int colors, int seed) {
 // A GIF89a file with a global table of 2^bits grey-ish colours and the frames, each with a
 // graphic control (delay 5, disposal none).
 Bytes OddFile(int w, int h, int bits, const std::vector<Frame>& frames, const OddLzw& lzw) {
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-               uint8_t(0x80 | (bits - 1)), 0, 0};
-    for (int i = 0; i < (1 << bits); ++i) b.insert(b.end(), {uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
-    for (const Frame& f : frames) {
-        b.insert(b.end(), {0x21, 0xF9, 4, 4, 5, 0, 0, 0});
-        b.insert(b.end(), {0x2C, uint8_t(f.Left), uint8_t(f.Left >> 8), uint8_t(f.Top), uint8_t(f.Top >> 8),
-                           uint8_t(f.Width), uint8_t(f.Width >> 8), uint8_t(f.Height), uint8_t(f.Height >> 8), 0});
-        const Bytes data = lzw.Encode(f.Pixels);
-        b.insert(b.end(), data.begin(), data.end());
-    }
-    b.push_back(0x3B);
-    return b;
+    std::vector<test_util::Rgb> table;
+    for (int i = 0; i < (1 << bits); ++i) table.push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
+    test_util::GifBuilder b(w, h, table);
+    for (const Frame& f : frames)
+        b.GraphicControl(4, 5, 0).Descriptor(f.Left, f.Top, f.Width, f.Height).Bytes(lzw.Encode(f.Pixels));
+    return b.Trailer().Data();
 }
 
 // The animation the other encoders start from, written by our writer.
 Bytes BaseAnimation() {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 200);
+    test_util::SetColors(image.Header->ColorMap, 200);
     const int sizes[3][4] = {{0, 0, 96, 72}, {10, 8, 50, 40}, {30, 20, 66, 52}};
     for (int i = 0; i < 3; ++i) {
-        TGIFSubImage* f = gif_test::AddFrame(image, sizes[i][0], sizes[i][1], sizes[i][2], sizes[i][3]);
+        TGIFSubImage* f = test_util::AddFrame(image, sizes[i][0], sizes[i][1], sizes[i][2], sizes[i][3]);
         f->Pixels = Pattern(sizes[i][2], sizes[i][3], 200, i);
         auto gce = std::make_unique<TGIFGraphicControlExtension>(f);
         gce->SetDelay(10);
         f->Extensions.Add(std::move(gce));
     }
-    return gif_test::Save(image);
+    return test_util::Save(image);
 }
 
-struct ProgramRun {
-    int Status;
-    std::string Err;
-};
-
-ProgramRun RunProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) return {-2, "timed out"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+test_util::ProgramRun RunProgram(const QString& program, const QStringList& args) {
+    std::vector<std::string> argv = {program.toStdString()};
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    return test_util::Run(argv);
 }
 
 class GifCorpus : public testing::Test {
@@ -154,9 +114,9 @@ protected:
     void Write(const QString& name, const Bytes& b) {
         platform::WriteFileAtomically(Path(name).toStdString(), b.data(), int64_t(b.size()));
     }
-    // Runs a peer encoder on base.gif; a missing tool leaves the file out.
+    // Runs a peer encoder on base.gif; scripts/setup.sh installs gifsicle and ImageMagick.
     void Peer(const QString& program, const QStringList& args, const QString& name) {
-        const ProgramRun r = RunProgram(program, args);
+        const test_util::ProgramRun r = RunProgram(program, args);
         if (r.Status == 0 && QFile::exists(Path(name))) made_.push_back(name);
         else ADD_FAILURE() << program.toStdString() << " made no " << name.toStdString() << ": " << r.Err;
     }
@@ -184,7 +144,7 @@ TEST_F(GifCorpus, ReadersAndWriterAgreeWithGiflib) {
          "im_gradient7.gif");
 
     // Odd legal streams.
-    const Bytes noise = gif_test::RandomPixels(120 * 90, 256, 5);
+    const Bytes noise = test_util::RandomPixels(120 * 90, 256, 5);
     OddLzw deferred;
     deferred.DeferClear = true;
     Write("odd_deferred_clear.gif", OddFile(120, 90, 8, {{0, 0, 120, 90, noise}}, deferred));
@@ -204,7 +164,7 @@ TEST_F(GifCorpus, ReadersAndWriterAgreeWithGiflib) {
     for (const QString& name : made_) {
         SCOPED_TRACE(name.toStdString());
         const Bytes bytes = platform::ReadFileBytes(Path(name).toStdString());
-        const auto oracle = gif_test::DecodeWithGiflib(bytes);
+        const auto oracle = test_util::DecodeWithGiflib(bytes);
         if (!oracle.Ok) continue;
         ++checked;
         // tabulon's reader: every frame and pixel.
@@ -224,16 +184,17 @@ TEST_F(GifCorpus, ReadersAndWriterAgreeWithGiflib) {
         for (const char* coder : {"lzw", "rle"}) {
             SCOPED_TRACE(coder);
             const QString out = Path(name + "." + coder + ".out.gif");
-            const ProgramRun r = RunProgram(TABULON_BINARY, {"--optimize", out, Path(name), "--coder", coder});
+            const test_util::ProgramRun r = RunProgram(TABULON_BINARY, {"--optimize", out, Path(name), "--coder", coder});
             ASSERT_EQ(r.Status, 0) << r.Err;
-            const auto written = gif_test::DecodeWithGiflib(platform::ReadFileBytes(out.toStdString()));
+            const auto written = test_util::DecodeWithGiflib(platform::ReadFileBytes(out.toStdString()));
             ASSERT_TRUE(written.Ok) << "giflib error " << written.Error;
             ASSERT_EQ(written.Frames.size(), oracle.Frames.size());
             EXPECT_TRUE(written.Coalesced() == oracle.Coalesced());
             QFile::remove(out);
         }
         // lumsift's preview of frame 0.
-        const ProgramRun preview = RunProgram(LUMSIFT_BINARY, {"--preview", Path(name), "--output", Path("preview.png")});
+        const test_util::ProgramRun preview =
+            RunProgram(LUMSIFT_BINARY, {"--preview", Path(name), "--output", Path("preview.png")});
         EXPECT_EQ(preview.Status, 0) << preview.Err;
     }
     QFile::remove(Path("preview.png"));

@@ -13,7 +13,7 @@
 #include "common/gif_test_util.h"
 
 using namespace tabulon;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(GifEncoder, MinimumCodeSize) {
             SCOPED_TRACE(testing::Message() << c.bits << " coder " << coder);
             const Bytes b = EncodeFrame(coder, c.bits, 1, 1, false, {0}, 1 << c.bits);
             EXPECT_EQ(b[0], c.minCodeSize);
-            const auto t = gif_test::TraceCodes(b.data(), b.size());
+            const auto t = test_util::TraceCodes(b.data(), b.size());
             ASSERT_FALSE(t.Codes.empty());
             EXPECT_EQ(t.Codes.front(), 1 << c.minCodeSize);  // clear first
             EXPECT_EQ(t.Codes.back(), (1 << c.minCodeSize) + 1);
@@ -70,7 +70,7 @@ TEST(GifEncoder, LzwCodeWidthTimingAndClearAfter4094) {
     const Bytes pixels = MissingSequence(5000);
     ASSERT_EQ(pixels.size(), 5000u);
     const Bytes b = EncodeFrame(0, 8, int(pixels.size()), 1, false, pixels, 256);
-    const auto t = gif_test::TraceCodes(b.data(), b.size());
+    const auto t = test_util::TraceCodes(b.data(), b.size());
     EXPECT_EQ(t.Pixels, pixels);
     // Code k (1-based after the clear) is pixel k; the decoder widens after code 255, 767, 1791.
     ASSERT_GT(t.Codes.size(), 3900u);
@@ -102,7 +102,7 @@ TEST(GifEncoder, SubBlockBoundaries) {
     for (size_t n = 200; n < 240; ++n) {
         const Bytes pixels(all.begin(), all.begin() + long(n));
         const Bytes b = EncodeFrame(0, 8, int(n), 1, false, pixels, 256);
-        const auto t = gif_test::TraceCodes(b.data(), b.size());
+        const auto t = test_util::TraceCodes(b.data(), b.size());
         size_t total = 0;
         for (int s : t.SubBlockSizes) total += size_t(s);
         ASSERT_EQ(b.size(), 1 + total + t.SubBlockSizes.size() + 1);
@@ -132,7 +132,7 @@ TEST(GifEncoder, InterlacedTraversalOrder) {
             for (size_t r = 0; r < h; ++r)
                 for (int x = 0; x < w; ++x) pixels.push_back(uint8_t(r * 3 + size_t(x)));
             const Bytes b = EncodeFrame(coder, 5, w, int(h), true, pixels, 32);
-            const auto t = gif_test::TraceCodes(b.data(), b.size());
+            const auto t = test_util::TraceCodes(b.data(), b.size());
             Bytes expected;
             for (int r : orders[h - 1])
                 for (int x = 0; x < w; ++x) expected.push_back(uint8_t(r * 3 + x));
@@ -154,7 +154,7 @@ TEST(GifEncoder, ColorNotInTableLeavesTerminatorOut) {
             EXPECT_EQ(e.Message(), "Color not in color table");
         }
         const Bytes b = s.Bytes();
-        const auto t = gif_test::TraceCodes(b.data(), b.size());
+        const auto t = test_util::TraceCodes(b.data(), b.size());
         EXPECT_FALSE(t.Terminated);
         ASSERT_FALSE(t.SubBlockSizes.empty());
         size_t total = 0;
@@ -162,11 +162,11 @@ TEST(GifEncoder, ColorNotInTableLeavesTerminatorOut) {
         EXPECT_EQ(b.size(), 1 + total + t.SubBlockSizes.size());  // closed partial block, no 0x00
         // A frame writer passes the error on after its bytes.
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, 16);
+        test_util::SetColors(image.Header->ColorMap, 16);
         image.Coder = TGIFCoder(coder);
-        TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 600, 1);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 600, 1);
         f->Pixels = pixels;
-        EXPECT_THROW(gif_test::Save(image), GIFException);
+        EXPECT_THROW(test_util::Save(image), GIFException);
     }
 }
 
@@ -200,7 +200,7 @@ TEST(GifEncoder, RleLimits) {
 TEST(GifEncoder, RleRunsShrinkTheData) {
     const Bytes pixels(10000, 5);
     const Bytes rle = EncodeFrame(1, 4, 100, 100, false, pixels, 16);
-    const auto t = gif_test::TraceCodes(rle.data(), rle.size());
+    const auto t = test_util::TraceCodes(rle.data(), rle.size());
     EXPECT_EQ(t.Pixels, pixels);
     EXPECT_LT(t.Codes.size(), 200u);
 }
@@ -258,20 +258,20 @@ TEST_P(GifRoundTrip, GiflibDecodesTheInput) {
             SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " pattern " << pattern);
             TGIFImage image;
             image.Coder = TGIFCoder(coder);
-            gif_test::SetColors(image.Header->ColorMap, 1 << bits);
-            TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, sz.w, sz.h);
+            test_util::SetColors(image.Header->ColorMap, 1 << bits);
+            TGIFSubImage* f = test_util::AddFrame(image, 0, 0, sz.w, sz.h);
             f->SetInterlaced(interlaced);
             const size_t n = size_t(sz.w) * size_t(sz.h);
-            Bytes pixels = gif_test::RandomPixels(n, 1 << bits, unsigned(bits * 100 + sz.w));
+            Bytes pixels = test_util::RandomPixels(n, 1 << bits, unsigned(bits * 100 + sz.w));
             if (pattern == 1)  // runs of varying length
                 for (size_t i = 0; i < n; ++i) pixels[i] = uint8_t((i / (1 + i % 37)) % size_t(1 << bits));
             f->Pixels = pixels;
             // A second frame with its own smaller table and an offset.
-            TGIFSubImage* g = gif_test::AddFrame(image, 1, 0, std::max(1, sz.w - 1), sz.h);
-            gif_test::SetColors(g->ColorMap, 3);
+            TGIFSubImage* g = test_util::AddFrame(image, 1, 0, std::max(1, sz.w - 1), sz.h);
+            test_util::SetColors(g->ColorMap, 3);
             for (auto& p : g->Pixels) p = uint8_t(&p - g->Pixels.data()) % 3;
-            const Bytes b = gif_test::Save(image);
-            const auto d = gif_test::DecodeWithGiflib(b);
+            const Bytes b = test_util::Save(image);
+            const auto d = test_util::DecodeWithGiflib(b);
             ASSERT_TRUE(d.Ok) << d.Error;
             ASSERT_EQ(d.Frames.size(), 2u);
             EXPECT_EQ(d.Frames[0].Interlaced, interlaced);
@@ -297,11 +297,11 @@ TEST(GifEncoder, LongRunsThroughRleStayDecodable) {
         }
         pixels.resize(200000);
         const Bytes b = EncodeFrame(1, bits, 500, 400, false, pixels, 1 << bits);
-        const auto t = gif_test::TraceCodes(b.data(), b.size());
+        const auto t = test_util::TraceCodes(b.data(), b.size());
         EXPECT_EQ(t.Pixels, pixels);
         EXPECT_TRUE(t.Terminated);
         const Bytes lzw = EncodeFrame(0, bits, 500, 400, false, pixels, 1 << bits);
-        EXPECT_EQ(gif_test::TraceCodes(lzw.data(), lzw.size()).Pixels, pixels);
+        EXPECT_EQ(test_util::TraceCodes(lzw.data(), lzw.size()).Pixels, pixels);
     }
 }
 
@@ -320,15 +320,12 @@ Bytes ModelLzw(int bits, int w, int h, bool interlaced, const Bytes& pixels) {
             for (int y = start; y < h; y += step)
                 for (int x = 0; x < w; ++x) order.push_back(size_t(y) * size_t(w) + size_t(x));
     }
-    Bytes data;
-    uint64_t acc = 0;
-    int count = 0, size = m + 1, freeCode = first;
+    test_util::CodeWriter data(m);
+    int size = m + 1, freeCode = first;
     bool justCleared = false;
     std::map<std::pair<int, int>, int> table;
     auto output = [&](int code) {
-        acc |= uint64_t(code) << count;
-        for (count += size; count >= 8; count -= 8, acc >>= 8) data.push_back(uint8_t(acc));
-        if (code == clear + 1 && count > 0) data.push_back(uint8_t(acc));
+        data.Raw(code, size);
         const int maxCode = size == 12 ? 4096 : (1 << size) - 1;
         if (justCleared) {
             size = m + 1;
@@ -361,7 +358,7 @@ Bytes ModelLzw(int bits, int w, int h, bool interlaced, const Bytes& pixels) {
     }
     output(prefix);
     output(clear + 1);
-    return gif_test::ImageData(uint8_t(m), data);
+    return test_util::ImageData(uint8_t(m), data.Bytes());
 }
 
 }  // namespace
@@ -379,18 +376,18 @@ TEST(GifEncoder, LzwBytesEqualThePlainModel) {
     // Grain over a gradient, so about every other pixel ends a string; then flat stretches, grain
     // and noise by turns: the coder switches between its two loops, and the table fills and clears
     // in both.
-    Bytes grain = gif_test::RandomPixels(400 * 300, 5, 15);
+    Bytes grain = test_util::RandomPixels(400 * 300, 5, 15);
     for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
-    Bytes turns = gif_test::RandomPixels(400 * 300, 256, 14);
+    Bytes turns = test_util::RandomPixels(400 * 300, 256, 14);
     for (size_t i = 0; i < turns.size(); ++i) {
         if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
         if (i / 7000 % 3 == 1) turns[i] = grain[i];
     }
     const std::vector<Case> cases = {
-        {"noise 8 bits, several clears", 8, 311, 157, false, gif_test::RandomPixels(311 * 157, 256, 11)},
-        {"noise 8 bits interlaced", 8, 97, 61, true, gif_test::RandomPixels(97 * 61, 256, 12)},
+        {"noise 8 bits, several clears", 8, 311, 157, false, test_util::RandomPixels(311 * 157, 256, 11)},
+        {"noise 8 bits interlaced", 8, 97, 61, true, test_util::RandomPixels(97 * 61, 256, 12)},
         {"runs 4 bits", 4, 300, 200, false, runs},
-        {"two colours", 1, 45, 33, true, gif_test::RandomPixels(45 * 33, 2, 13)},
+        {"two colours", 1, 45, 33, true, test_util::RandomPixels(45 * 33, 2, 13)},
         {"one colour", 3, 640, 480, false, Bytes(640 * 480, 5)},
         {"missing pairs", 8, int(missing.size()), 1, false, missing},
         {"grain", 8, 400, 300, false, grain},

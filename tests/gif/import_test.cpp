@@ -13,23 +13,17 @@
 #include "gif/reduce/reduce.h"
 #include "platform/core/exceptions.h"
 #include "platform/svg_image.h"
+#include "common/error_of.h"
+#include "common/reduce_test_util.h"
 
 using namespace tabulon;
 using platform::RGB;
 using platform::TBitmap;
 using platform::TPixelFormat;
-using reduce_test::MakePicture;
+using test_util::ErrorOf;
+using test_util::MakePicture;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const platform::Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 platform::TColor MapColor(TGIFColorMap& map, int i) { return RGB(map[i].Red, map[i].Green, map[i].Blue); }
 

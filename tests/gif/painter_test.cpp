@@ -26,9 +26,9 @@ namespace {
 // graphic control of the given delay; a looping block on frame loopFrame when loopCount >= 0.
 std::unique_ptr<TGIFImage> Animation(int n, int delay, int loopCount = -1, int loopFrame = 0) {
     auto image = std::make_unique<TGIFImage>();
-    gif_test::SetColors(image->Header->ColorMap, 8);
+    test_util::SetColors(image->Header->ColorMap, 8);
     for (int i = 0; i < n; ++i) {
-        TGIFSubImage* f = gif_test::AddFrame(*image, 0, 0, 2, 2);
+        TGIFSubImage* f = test_util::AddFrame(*image, 0, 0, 2, 2);
         f->Pixels.assign(4, uint8_t(i));
         if (loopCount >= 0 && i == loopFrame) {
             auto* loop = new TGIFAppExtNSLoop(f);
@@ -237,16 +237,16 @@ TEST(GifPainter, DisposalRestoresBackgroundOrPreviousPicture) {
     for (const Case& c : {Case{1, RGB(0, 255, 0)}, Case{2, RGB(9, 9, 9)}, Case{3, RGB(200, 0, 0)}}) {
         SCOPED_TRACE(c.disposal);
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, 4);
+        test_util::SetColors(image.Header->ColorMap, 4);
         image.BackdropColor = RGB(9, 9, 9);
         image.PaintOptions = uint16_t(image.PaintOptions & ~poThreaded);
-        TGIFSubImage* a = gif_test::AddFrame(image, 0, 0, 2, 1);
+        TGIFSubImage* a = test_util::AddFrame(image, 0, 0, 2, 1);
         a->Pixels = {0, 0};
         auto* gce = new TGIFGraphicControlExtension(a);
         gce->SetDelay(3);
         gce->SetDisposal(TGIFDisposal(c.disposal));
         a->Extensions.Add(gce);
-        TGIFSubImage* b = gif_test::AddFrame(image, 1, 0, 1, 1);
+        TGIFSubImage* b = test_util::AddFrame(image, 1, 0, 1, 1);
         b->Pixels = {1};
         TBitmap target(2, 1, TPixelFormat::pf32bit);
         target.Canvas().Brush.Color = RGB(200, 0, 0);

@@ -9,27 +9,25 @@
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "common/gif_bytes.h"
 #include "common/gif_test_util.h"
 
 using namespace tabulon;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
-// Stream pieces.
+// Stream pieces. The header's global table holds greys 0, 1, 2, ... padded to a power of two.
 Bytes Header(int w, int h, int globalColors, const char* sig = "GIF89a") {
-    Bytes b(sig, sig + 6);
-    int bits = 0;
-    while ((2 << bits) < globalColors) ++bits;
-    b.insert(b.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                       uint8_t(globalColors ? 0x80 | bits : 0), 0, 0});
-    for (int i = 0; i < (globalColors ? 2 << bits : 0); ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
-    return b;
+    int entries = globalColors > 0 ? 2 : 0;
+    while (entries < globalColors) entries *= 2;
+    std::vector<test_util::Rgb> table;
+    for (int i = 0; i < entries; ++i) table.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+    return test_util::GifBuilder(w, h, table, sig).Data();
 }
 
 Bytes Descriptor(int l, int t, int w, int h, uint8_t flags = 0) {
-    return {0x2C, uint8_t(l), uint8_t(l >> 8), uint8_t(t), uint8_t(t >> 8), uint8_t(w), uint8_t(w >> 8),
-            uint8_t(h), uint8_t(h >> 8), flags};
+    return test_util::GifBuilder().Descriptor(l, t, w, h, flags).Data();
 }
 
 Bytes Data(int bits, int w, int h, const Bytes& pixels, bool interlaced = false) {
@@ -38,7 +36,7 @@ Bytes Data(int bits, int w, int h, const Bytes& pixels, bool interlaced = false)
     return s.Bytes();
 }
 
-Bytes Gce(uint8_t flags, uint8_t index) { return {0x21, 0xF9, 4, flags, 10, 0, index, 0}; }
+Bytes Gce(uint8_t flags, uint8_t index) { return test_util::GifBuilder().GraphicControl(flags, 10, index).Data(); }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -79,9 +77,9 @@ const Bytes kPixels4x2 = {0, 1, 2, 3, 3, 2, 1, 0};
 
 TEST(GifReader, ReadsWhatTheWriterWrote) {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 16);
-    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 5, 4);
-    f->Pixels = gif_test::RandomPixels(20, 16, 1);
+    test_util::SetColors(image.Header->ColorMap, 16);
+    TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 5, 4);
+    f->Pixels = test_util::RandomPixels(20, 16, 1);
     auto* loop = new TGIFAppExtNSLoop(f);
     loop->LoopCount = 7;
     f->Extensions.Add(loop);
@@ -89,13 +87,13 @@ TEST(GifReader, ReadsWhatTheWriterWrote) {
     f->Extensions.Add(gce);
     gce->SetDelay(12);
     gce->SetDisposal(TGIFDisposal::RestoreBackground);
-    TGIFSubImage* g = gif_test::AddFrame(image, 1, 2, 3, 2);
-    gif_test::SetColors(g->ColorMap, 5);
+    TGIFSubImage* g = test_util::AddFrame(image, 1, 2, 3, 2);
+    test_util::SetColors(g->ColorMap, 5);
     g->Pixels = {0, 1, 2, 3, 4, 0};
     auto* comment = new TGIFCommentExtension(g);
     comment->Lines = {"hello"};
     g->Extensions.Add(comment);
-    const Bytes b = gif_test::Save(image);
+    const Bytes b = test_util::Save(image);
 
     const Loaded r = Load(b);
     EXPECT_EQ(r.Error, "");
@@ -122,7 +120,7 @@ TEST(GifReader, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(g2->Pixels, g->Pixels);
     ASSERT_EQ(g2->Extensions.Count(), 1);
     EXPECT_EQ(dynamic_cast<TGIFCommentExtension*>(g2->Extensions[0])->Lines, Strings{"hello"});
-    EXPECT_EQ(gif_test::Save(back), b);
+    EXPECT_EQ(test_util::Save(back), b);
 }
 
 TEST(GifReader, LenientCases) {
@@ -218,7 +216,7 @@ TEST(GifReader, DataPastTheLastPixelIsSkipped) {
     const Loaded r = Load(b);
     EXPECT_EQ(r.Error, "");
     EXPECT_EQ(r.Warnings, Strings{});
-    const auto oracle = gif_test::DecodeWithGiflib(b);
+    const auto oracle = test_util::DecodeWithGiflib(b);
     ASSERT_TRUE(oracle.Ok);
     ASSERT_EQ(r.Image->Frames->Count(), int(oracle.Frames.size()));
     for (int i = 0; i < 3; ++i) EXPECT_EQ((*r.Image->Frames)[i]->Pixels, oracle.Frames[size_t(i)].Pixels) << i;
@@ -248,13 +246,13 @@ TEST(GifReader, FixedBlocksFollowTheirSizeByte) {
         const Loaded r = Load(b);
         EXPECT_EQ(r.Error, "");
         EXPECT_EQ(r.Warnings, c.warnings);
-        const auto oracle = gif_test::DecodeWithGiflib(b);
+        const auto oracle = test_util::DecodeWithGiflib(b);
         ASSERT_TRUE(oracle.Ok);
         ASSERT_EQ(r.Image->Frames->Count(), int(oracle.Frames.size()));
         for (int i = 0; i < r.Image->Frames->Count(); ++i)
             EXPECT_EQ((*r.Image->Frames)[i]->Pixels, oracle.Frames[size_t(i)].Pixels) << i;
         EXPECT_EQ((*r.Image->Frames)[0]->Transparent, c.transparent);
-        const auto written = gif_test::DecodeWithGiflib(gif_test::Save(*r.Image));
+        const auto written = test_util::DecodeWithGiflib(test_util::Save(*r.Image));
         ASSERT_TRUE(written.Ok) << "giflib error " << written.Error;
         ASSERT_EQ(written.Frames.size(), oracle.Frames.size());
         for (size_t i = 0; i < written.Frames.size(); ++i) EXPECT_EQ(written.Frames[i].Pixels, oracle.Frames[i].Pixels);
@@ -270,8 +268,8 @@ TEST(GifReader, StraySeparatorIsWrittenAsImageSeparator) {
     EXPECT_EQ(r.Warnings, Strings{"Invalid extension introducer"});
     ASSERT_EQ(r.Image->Frames->Count(), 1);
     EXPECT_EQ((*r.Image->Frames)[0]->Pixels, kPixels4x2);
-    const Bytes out = gif_test::Save(*r.Image);
-    const auto written = gif_test::DecodeWithGiflib(out);
+    const Bytes out = test_util::Save(*r.Image);
+    const auto written = test_util::DecodeWithGiflib(out);
     ASSERT_TRUE(written.Ok) << "giflib error " << written.Error;
     ASSERT_EQ(written.Frames.size(), 1u);
     EXPECT_EQ(written.Frames[0].Pixels, kPixels4x2);
@@ -280,21 +278,15 @@ TEST(GifReader, StraySeparatorIsWrittenAsImageSeparator) {
 // Literal codes with minimum code size 1, each as wide as giflib reads it: the first code after
 // a clear is 2 bits wide, the next already 3.
 Bytes LiteralsAtCodeSize1(const Bytes& pixels) {
-    Bytes data;
-    uint64_t acc = 0;
-    int count = 0, width = 2, running = 4;
-    auto put = [&](int code) {
-        acc |= uint64_t(code) << count;
-        for (count += width; count >= 8; count -= 8, acc >>= 8) data.push_back(uint8_t(acc));
-    };
-    put(2);  // clear
+    test_util::CodeWriter w(1);
+    int width = 2, running = 4;
+    w.Raw(w.ClearCode(), width);
     for (uint8_t p : pixels) {
-        put(p);
+        w.Raw(p, width);
         if (++running > (1 << width) && width < 12) ++width;
     }
-    put(3);  // end
-    if (count > 0) data.push_back(uint8_t(acc));
-    return gif_test::ImageData(1, data);
+    w.Raw(w.EndCode(), width);
+    return test_util::ImageData(1, w.Bytes());
 }
 
 TEST(GifReader, MinimumCodeSize1DecodesAsGiflib) {
@@ -302,7 +294,7 @@ TEST(GifReader, MinimumCodeSize1DecodesAsGiflib) {
     Bytes pixels(size_t(w) * h);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 / 5 + i / 33) % 2);
     const Bytes b = Cat({Header(w, h, 2), Descriptor(0, 0, w, h), LiteralsAtCodeSize1(pixels), {0x3B}});
-    const auto oracle = gif_test::DecodeWithGiflib(b);
+    const auto oracle = test_util::DecodeWithGiflib(b);
     ASSERT_TRUE(oracle.Ok);
     ASSERT_EQ(oracle.Frames.at(0).Pixels, pixels);  // the stream says what it is meant to
     const Loaded r = Load(b);
@@ -345,7 +337,7 @@ TEST(GifReader, ExtensionsReadBack) {
     auto* c = dynamic_cast<TGIFCommentExtension*>(f->Extensions[1]);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Lines, (Strings{std::string(255, 'a'), std::string(45, 'b')}));
-    const Bytes out = gif_test::Save(*r.Image);
+    const Bytes out = test_util::Save(*r.Image);
     EXPECT_EQ(out[10] & 0x08, 0);
     EXPECT_EQ(Bytes(out.begin() + 25, out.begin() + 25 + long(anim.size())), anim);
 }
@@ -441,23 +433,9 @@ TEST(GifReader, CorruptCodeChainsAreBounded) {
     SUCCEED() << circular << " circular";
     // A hand-made cycle: 4 (clear) 0, then 7 (beyond the next free 6) makes entry 6 = (0, 0) and
     // old code 7; the next code 7 adds entry 7 with prefix 7.
-    Bytes codes = {4, 0, 7, 7, 7};
-    Bytes packed;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (uint8_t c : codes) {
-        acc |= uint32_t(c) << bits;
-        bits += 3;
-        while (bits >= 8) {
-            packed.push_back(uint8_t(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
-    packed.push_back(uint8_t(acc));
-    Bytes data = {2, uint8_t(packed.size())};
-    data.insert(data.end(), packed.begin(), packed.end());
-    data.push_back(0);
+    test_util::CodeWriter codes(2);
+    for (int c : {4, 0, 7, 7, 7}) codes.Raw(c, 3);
+    const Bytes data = test_util::ImageData(2, codes.Bytes());
     const Loaded r = Load(Cat({Header(8, 8, 4), Descriptor(0, 0, 8, 8), data, {0x3B}}));
     EXPECT_EQ(r.Error, "Circular decoder table entry");
 }
@@ -513,11 +491,11 @@ TEST(GifReader, ConformanceSuiteRoundTrips) {
         const Bytes original = platform::ReadFileBytes(file);
         const Loaded r = Load(original);
         ASSERT_EQ(r.Error, "");
-        const auto expected = gif_test::DecodeWithGiflib(original);
+        const auto expected = test_util::DecodeWithGiflib(original);
         ASSERT_TRUE(expected.Ok);
         for (TGIFCoder coder : {TGIFCoder::LZW, TGIFCoder::RLE}) {
             r.Image->Coder = coder;
-            const auto got = gif_test::DecodeWithGiflib(gif_test::Save(*r.Image));
+            const auto got = test_util::DecodeWithGiflib(test_util::Save(*r.Image));
             ASSERT_TRUE(got.Ok) << got.Error;
             ASSERT_EQ(got.Frames.size(), expected.Frames.size());
             for (size_t i = 0; i < got.Frames.size(); ++i) {
@@ -553,7 +531,7 @@ TEST(GifReader, MalformedSuiteLoadsOrFailsCleanly) {
         for (const auto& w : r.Warnings) EXPECT_TRUE(warnings.count(w)) << w;
         // Whatever was read can be written again (or is refused with the writer's message).
         try {
-            gif_test::Save(*r.Image);
+            test_util::Save(*r.Image);
         } catch (const GIFException& e) {
             EXPECT_TRUE(e.Message() == "Unsupported GIF version" || e.Message() == "Color not in color table")
                 << e.Message();
@@ -565,15 +543,13 @@ TEST(GifReader, MalformedSuiteLoadsOrFailsCleanly) {
 TEST(GifReader, OneByteSubBlocksWithWideCodes) {
     // Valid data may use sub-blocks of any length; with 9- to 12-bit codes one byte per block is
     // less than a code, so a code can span three sub-blocks.
-    const Bytes pixels = gif_test::RandomPixels(64 * 64, 256, 5);
+    const Bytes pixels = test_util::RandomPixels(64 * 64, 256, 5);
     const Bytes data = Data(8, 64, 64, pixels);
-    const auto trace = gif_test::TraceCodes(data.data(), data.size());
+    const auto trace = test_util::TraceCodes(data.data(), data.size());
     Bytes payload;
     for (size_t pos = 1; data[pos] != 0; pos += data[pos] + 1u)
         payload.insert(payload.end(), data.begin() + long(pos) + 1, data.begin() + long(pos) + 1 + data[pos]);
-    Bytes repacked = {8};
-    for (uint8_t byte : payload) repacked.insert(repacked.end(), {1, byte});
-    repacked.push_back(0);
+    const Bytes repacked = test_util::ImageData(8, payload, 1);
     const Loaded r = Load(Cat({Header(64, 64, 256), Descriptor(0, 0, 64, 64), repacked, {0x3B}}));
     EXPECT_EQ(r.Error, "");
     EXPECT_TRUE(r.Warnings.empty());

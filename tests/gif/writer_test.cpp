@@ -8,7 +8,7 @@
 #include "common/gif_test_util.h"
 
 using namespace tabulon;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
@@ -24,9 +24,9 @@ Bytes Slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + lo
 
 TEST(GifWriter, OnePixelFrameIsExact) {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 2);
-    gif_test::AddFrame(image, 0, 0, 1, 1);
-    const Bytes b = gif_test::Save(image);
+    test_util::SetColors(image.Header->ColorMap, 2);
+    test_util::AddFrame(image, 0, 0, 1, 1);
+    const Bytes b = test_util::Save(image);
     const Bytes expected = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0,
                             0,   255, 0,   1,   254, 7,                     // two table entries
                             0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                // descriptor
@@ -56,14 +56,14 @@ TEST(GifWriter, ImageWithoutFramesWritesNothing) {
 
 TEST(GifWriter, ProgressPerFrameEndsWithHundred) {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 4);
-    for (int i = 0; i < 3; ++i) gif_test::AddFrame(image, 0, 0, 2, 2);
+    test_util::SetColors(image.Header->ColorMap, 4);
+    for (int i = 0; i < 3; ++i) test_util::AddFrame(image, 0, 0, 2, 2);
     std::vector<std::pair<platform::TProgressStage, int>> seen;
     image.OnProgress = [&](platform::TProgressStage st, int pct, bool, const platform::TRect&, const std::string& m) {
         EXPECT_EQ(m, "Saving...");
         seen.emplace_back(st, pct);
     };
-    gif_test::Save(image);
+    test_util::Save(image);
     using S = platform::TProgressStage;
     const std::vector<std::pair<S, int>> expected = {
         {S::psStarting, 0}, {S::psRunning, 33}, {S::psRunning, 67}, {S::psRunning, 100}, {S::psEnding, 100}};
@@ -78,10 +78,10 @@ TEST(GifWriter, LargeImageWritesFramesInOrder) {
     for (const int bad : {-1, 1, kFrames - 2}) {
         SCOPED_TRACE(bad);
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, 16);
+        test_util::SetColors(image.Header->ColorMap, 16);
         for (int f = 0; f < kFrames; ++f) {
-            TGIFSubImage* frame = gif_test::AddFrame(image, 0, 0, kWidth, kHeight);
-            if (f % 3 == 1) gif_test::SetColors(frame->ColorMap, 8);
+            TGIFSubImage* frame = test_util::AddFrame(image, 0, 0, kWidth, kHeight);
+            if (f % 3 == 1) test_util::SetColors(frame->ColorMap, 8);
             const int colors = f % 3 == 1 ? 8 : 16;
             for (size_t i = 0; i < frame->Pixels.size(); ++i)
                 frame->Pixels[i] = uint8_t((i * (f + 3) / 7 + i / kWidth) % colors);
@@ -125,16 +125,16 @@ TEST(GifWriter, VersionFollowsExtensionsAndSortedTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, 4);
+        test_util::SetColors(image.Header->ColorMap, 4);
         image.Header->ColorMap.Sorted = c.sortedGlobal;
-        gif_test::AddFrame(image, 0, 0, 2, 2);
-        TGIFSubImage* second = gif_test::AddFrame(image, 0, 0, 2, 2);
+        test_util::AddFrame(image, 0, 0, 2, 2);
+        TGIFSubImage* second = test_util::AddFrame(image, 0, 0, 2, 2);
         if (c.extension) second->Extensions.Add(new TGIFCommentExtension(second));
         if (c.sortedLocal) {
-            gif_test::SetColors(second->ColorMap, 4);
+            test_util::SetColors(second->ColorMap, 4);
             second->ColorMap.Sorted = true;
         }
-        const Bytes b = gif_test::Save(image);
+        const Bytes b = test_util::Save(image);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 6), c.version);
         EXPECT_EQ((b[10] & 0x08) != 0, c.sortedGlobal);
     }
@@ -144,18 +144,19 @@ TEST(GifWriter, ColorTablesArePaddedToPowersOfTwo) {
     const struct {
         int colors;
         int written;
-    } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {16, 16}, {17, 32}, {129, 256}, {256, 256}};
+        int sizeField;  // the screen descriptor's table size: 2^(field + 1) entries
+    } cases[] = {{1, 2, 0}, {2, 2, 0}, {3, 4, 1}, {5, 8, 2}, {16, 16, 3}, {17, 32, 4}, {129, 256, 7}, {256, 256, 7}};
     for (auto c : cases) {
         SCOPED_TRACE(c.colors);
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, c.colors);
-        gif_test::AddFrame(image, 0, 0, 1, 1);
-        const Bytes b = gif_test::Save(image);
+        test_util::SetColors(image.Header->ColorMap, c.colors);
+        test_util::AddFrame(image, 0, 0, 1, 1);
+        const Bytes b = test_util::Save(image);
         ASSERT_GT(b.size(), size_t(13 + c.written * 3));
         for (int i = 0; i < c.colors; ++i) EXPECT_EQ(b[size_t(13 + i * 3)], uint8_t(i));
         for (int i = c.colors * 3; i < c.written * 3; ++i) EXPECT_EQ(b[size_t(13 + i)], 0) << i;
         EXPECT_EQ(b[size_t(13 + c.written * 3)], 0x2C);
-        EXPECT_EQ(b[10] & 7, image.Header->ColorMap.Depth() - 1);
+        EXPECT_EQ(b[10] & 7, c.sizeField);
     }
 }
 
@@ -176,10 +177,10 @@ TEST(GifWriter, ScreenFlags) {
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         TGIFImage image;
-        if (c.global) gif_test::SetColors(image.Header->ColorMap, c.global);
-        TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
-        if (c.local) gif_test::SetColors(f->ColorMap, c.local);
-        const Bytes b = gif_test::Save(image);
+        if (c.global) test_util::SetColors(image.Header->ColorMap, c.global);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 1);
+        if (c.local) test_util::SetColors(f->ColorMap, c.local);
+        const Bytes b = test_util::Save(image);
         EXPECT_EQ(b[10], c.flags);
         EXPECT_EQ(image.Header->ScreenFlags, c.flags);
         EXPECT_EQ(b[size_t(13 + c.globalEntriesWritten * 3)], 0x2C);
@@ -196,20 +197,20 @@ TEST(GifWriter, DescriptorFlagsAndInterlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.localColors);
         TGIFImage image;
-        gif_test::SetColors(image.Header->ColorMap, 4);
-        TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 3);
-        if (c.localColors > 0) gif_test::SetColors(f->ColorMap, c.localColors);
+        test_util::SetColors(image.Header->ColorMap, 4);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 3);
+        if (c.localColors > 0) test_util::SetColors(f->ColorMap, c.localColors);
         f->DescriptorFlags = 0x40 | 0x18 | 0x07;  // interlaced, reserved bits, stale size
         f->Pixels = {0, 1, 2};
-        const Bytes b = gif_test::Save(image);
+        const Bytes b = test_util::Save(image);
         const size_t d = 13 + 12;
         ASSERT_EQ(b[d], 0x2C);
         EXPECT_EQ(b[d + 9], c.flags);
         EXPECT_TRUE(f->Interlaced());
         const size_t data = d + 10 + size_t(c.localColors) * 3;
-        const auto trace = gif_test::TraceCodes(b.data() + data, b.size() - data);
+        const auto trace = test_util::TraceCodes(b.data() + data, b.size() - data);
         EXPECT_EQ(trace.Pixels, (Bytes{0, 2, 1}));
-        const auto decoded = gif_test::DecodeWithGiflib(b);
+        const auto decoded = test_util::DecodeWithGiflib(b);
         ASSERT_TRUE(decoded.Ok);
         EXPECT_TRUE(decoded.Frames.at(0).Interlaced);
         EXPECT_EQ(decoded.Frames[0].Pixels, f->Pixels);
@@ -218,20 +219,20 @@ TEST(GifWriter, DescriptorFlagsAndInterlace) {
 
 TEST(GifWriter, EmptyFrameWritesOnlyExtensions) {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 2);
-    gif_test::AddFrame(image, 0, 0, 1, 1);
+    test_util::SetColors(image.Header->ColorMap, 2);
+    test_util::AddFrame(image, 0, 0, 1, 1);
     auto* empty = new TGIFSubImage(&image);
     image.Frames->Add(empty);
     empty->Extensions.Add(new TGIFCommentExtension(empty));
-    const Bytes b = gif_test::Save(image);
+    const Bytes b = test_util::Save(image);
     const Bytes tail = {0x02, 0x02, 0x44, 0x01, 0x00, 0x21, 0xFE, 0x00, 0x3B};
     EXPECT_EQ(Bytes(b.end() - long(tail.size()), b.end()), tail);
 }
 
 TEST(GifWriter, RenderedImageStartsWithLoopAndControlBlocks) {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 2);
-    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    test_util::SetColors(image.Header->ColorMap, 2);
+    TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 1);
     auto* loop = new TGIFAppExtNSLoop(f);
     f->Extensions.Add(loop);
     auto* gce = new TGIFGraphicControlExtension(f);
@@ -240,7 +241,7 @@ TEST(GifWriter, RenderedImageStartsWithLoopAndControlBlocks) {
     gce->SetDisposal(TGIFDisposal::RestoreBackground);
     gce->SetTransparent(true);
     gce->SetTransparentColorIndex(1);
-    const Bytes b = gif_test::Save(image);
+    const Bytes b = test_util::Save(image);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 6), "GIF89a");
     const Bytes loopBytes = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                              '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
@@ -308,8 +309,8 @@ TEST(GifWriter, GraphicControlProperties) {
         EXPECT_EQ(severity, 1);
         warnings.push_back(m);
     };
-    gif_test::SetColors(image.Header->ColorMap, 16);
-    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    test_util::SetColors(image.Header->ColorMap, 16);
+    TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 1);
     auto* gce = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(gce);
     gce->GCFlags = 0xE3;
@@ -324,7 +325,7 @@ TEST(GifWriter, GraphicControlProperties) {
     EXPECT_EQ(gce->TransparentColorIndex(), 0);
     EXPECT_EQ(warnings, std::vector<std::string>{"Invalid color index"});
     // A local table takes precedence; no table at all stores any value.
-    gif_test::SetColors(f->ColorMap, 256);
+    test_util::SetColors(f->ColorMap, 256);
     gce->SetTransparentColorIndex(200);
     EXPECT_EQ(gce->TransparentColorIndex(), 200);
     TGIFImage bare;
@@ -338,7 +339,7 @@ TEST(GifWriter, GraphicControlProperties) {
 
 TEST(GifWriter, ItemsUnlinkThemselves) {
     TGIFImage image;
-    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 1, 1);
+    TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 1);
     auto* first = new TGIFGraphicControlExtension(f);
     f->Extensions.Add(first);
     auto* second = new TGIFGraphicControlExtension(f);
@@ -349,7 +350,7 @@ TEST(GifWriter, ItemsUnlinkThemselves) {
     EXPECT_EQ(f->Extensions.Count(), 1);
     EXPECT_EQ(f->GraphicControl, nullptr);
     EXPECT_FALSE(f->Transparent);
-    TGIFSubImage* g = gif_test::AddFrame(image, 0, 0, 1, 1);
+    TGIFSubImage* g = test_util::AddFrame(image, 0, 0, 1, 1);
     delete f;
     ASSERT_EQ(image.Frames->Count(), 1);
     EXPECT_EQ((*image.Frames)[0], g);
@@ -361,9 +362,9 @@ TEST(GifWriter, FrameRectWarnings) {
     TGIFImage image;
     std::vector<std::string> warnings;
     image.OnGIFWarning = [&](TGIFObject*, int, const std::string& m) { warnings.push_back(m); };
-    gif_test::AddFrame(image, 0, 0, 25, 25);
+    test_util::AddFrame(image, 0, 0, 25, 25);
     EXPECT_TRUE(warnings.empty());
-    gif_test::AddFrame(image, 10, 10, 20, 20);
+    test_util::AddFrame(image, 10, 10, 20, 20);
     EXPECT_EQ(warnings, (std::vector<std::string>{"Image width too small for contained frames",
                                                    "Image height too small for contained frames",
                                                    "Image exceeds Logical Screen size"}));
@@ -384,9 +385,8 @@ TEST(GifWriter, AdapterCutsSubBlocks) {
             for (size_t at = 0; at < total; at += piece)
                 writer.Write(data.data() + at, int64_t(std::min(piece, total - at)));
             writer.Close();
-            Bytes expected = gif_test::ImageData(0, data);
-            expected.erase(expected.begin());  // minimum code size
-            expected.pop_back();               // terminator
+            Bytes expected = test_util::SubBlocks(data);
+            expected.pop_back();  // the terminator
             EXPECT_EQ(target.Bytes(), expected);
         }
 }

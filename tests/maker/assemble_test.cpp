@@ -1,20 +1,20 @@
 // tabulon --assemble: pictures of several formats and sizes become frames on the web palette,
 // checked by decoding the written file with giflib; bad input leaves no file behind.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QColor>
 #include <QImage>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "gif/reduce/reduce.h"
+#include "common/giflib_oracle.h"
 #include "maker/command_line.h"
 #include "platform/core/graphics.h"
 #include "platform/core/picture.h"
@@ -36,6 +36,15 @@ int RunTabulon(std::vector<std::string> args, std::string* errText = nullptr) {
     const int status = tabulon::RunCommand(int(argv.size()), argv.data(), out, err);
     if (errText != nullptr) *errText = err.str();
     return status;
+}
+
+test_util::Decoded Decode(const std::string& file) { return test_util::DecodeWithGiflib(platform::ReadFileBytes(file)); }
+
+// The colour of every pixel of a frame, 0x00BBGGRR.
+std::vector<uint32_t> FrameColours(const test_util::DecodedFrame& f) {
+    std::vector<uint32_t> out;
+    for (uint8_t p : f.Pixels) out.push_back(p < f.Colors.size() ? f.Colors[p] : 0xFF000000u);
+    return out;
 }
 
 // A photo-like picture: smooth gradients with noise.
@@ -78,22 +87,6 @@ platform::TBitmap Source(const std::string& file) {
     return platform::TBitmap();
 }
 
-struct GifFile {
-    GifFileType* gif = nullptr;
-    explicit GifFile(const std::string& file) {
-        int error = 0;
-        gif = DGifOpenFileName(file.c_str(), &error);
-        if (gif != nullptr && DGifSlurp(gif) != GIF_OK) {
-            DGifCloseFile(gif, &error);
-            gif = nullptr;
-        }
-    }
-    ~GifFile() {
-        int error = 0;
-        if (gif != nullptr) DGifCloseFile(gif, &error);
-    }
-};
-
 TEST(Assemble, FramesAreTheWebColoursOfTheirPictures) {
     const std::string photo = TempPath("photo.jpg"), drawing = TempPath("drawing.png"),
                       keyed = TempPath("keyed.png"), out = TempPath("out.gif");
@@ -104,65 +97,71 @@ TEST(Assemble, FramesAreTheWebColoursOfTheirPictures) {
     ASSERT_EQ(RunTabulon({"--assemble", out, photo, drawing, keyed, "--delay", "7", "--loop", "0"}, &err), 0) << err;
     EXPECT_EQ(err, "");
 
-    GifFile file(out);
-    ASSERT_NE(file.gif, nullptr);
-    EXPECT_EQ(file.gif->SWidth, 64);
-    EXPECT_EQ(file.gif->SHeight, 60);
-    ASSERT_EQ(file.gif->ImageCount, 3);
+    const test_util::Decoded file = Decode(out);
+    ASSERT_TRUE(file.Ok);
+    EXPECT_EQ(file.Width, 64);
+    EXPECT_EQ(file.Height, 60);
+    ASSERT_EQ(file.Frames.size(), 3u);
     const std::string sources[] = {photo, drawing, keyed};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(sources[i]);
-        const SavedImage& frame = file.gif->SavedImages[i];
+        const test_util::DecodedFrame& frame = file.Frames[size_t(i)];
         const platform::TBitmap source = Source(sources[i]);
-        ASSERT_EQ(frame.ImageDesc.Left, 0);
-        ASSERT_EQ(frame.ImageDesc.Top, 0);
-        ASSERT_EQ(frame.ImageDesc.Width, source.Width());
-        ASSERT_EQ(frame.ImageDesc.Height, source.Height());
-        const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : file.gif->SColorMap;
-        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(frame.Left, 0);
+        ASSERT_EQ(frame.Top, 0);
+        ASSERT_EQ(frame.Width, source.Width());
+        ASSERT_EQ(frame.Height, source.Height());
+        const std::vector<uint32_t> got = FrameColours(frame);
         int mismatches = 0;
         for (int y = 0; y < source.Height(); ++y)
             for (int x = 0; x < source.Width(); ++x) {
                 const platform::TColor c = source.Pixel(x, y);
-                const GifColorType& got = map->Colors[frame.RasterBits[y * source.Width() + x]];
-                const int r = (platform::GetRValue(c) + 3) / 51 * 51, g = (platform::GetGValue(c) + 3) / 51 * 51,
-                          b = (platform::GetBValue(c) + 3) / 51 * 51;
-                mismatches += got.Red != r || got.Green != g || got.Blue != b;
+                const platform::TColor web = platform::RGB(uint8_t((platform::GetRValue(c) + 3) / 51 * 51),
+                                                           uint8_t((platform::GetGValue(c) + 3) / 51 * 51),
+                                                           uint8_t((platform::GetBValue(c) + 3) / 51 * 51));
+                mismatches += got[size_t(y * source.Width() + x)] != uint32_t(web);
             }
         EXPECT_EQ(mismatches, 0);
-        GraphicsControlBlock gcb;
-        ASSERT_EQ(DGifSavedExtensionToGCB(file.gif, i, &gcb), GIF_OK);
-        EXPECT_EQ(gcb.DelayTime, 7);
+        EXPECT_EQ(frame.Delay, 7);
     }
-    // The looping block comes first on frame 0.
-    const SavedImage& first = file.gif->SavedImages[0];
-    ASSERT_GE(first.ExtensionBlockCount, 2);
-    EXPECT_EQ(first.ExtensionBlocks[0].Function, APPLICATION_EXT_FUNC_CODE);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(first.ExtensionBlocks[0].Bytes), 11), "NETSCAPE2.0");
-    EXPECT_EQ(file.gif->SavedImages[1].ExtensionBlockCount, 1);
+    // The looping block comes first on frame 0, before its graphic control, and only there.
+    EXPECT_EQ(file.Frames[0].Loop, 0);
+    EXPECT_EQ(file.Frames[1].Loop, -1);
+    const std::vector<uint8_t> bytes = platform::ReadFileBytes(out);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_LT(text.find("\x21\xFF\x0BNETSCAPE2.0"), text.find("\x21\xF9\x04"));
     for (const auto& f : {photo, drawing, keyed, out}) std::remove(f.c_str());
 }
 
-struct BadCase {
-    const char* name;
-    std::vector<std::string> args;  // after --assemble OUT
-    int status;
-};
-
+// Bad input: one line on standard error, exit status 1 for a picture that cannot be read and 2
+// for a mistake in the arguments (naming what is wanted), and the old file stays as it was.
 TEST(Assemble, BadInputGivesOneLineAndKeepsTheOldFile) {
     const std::string out = TempPath("kept.gif"), good = TempPath("good.png"), broken = TempPath("broken.png");
     ASSERT_TRUE(Drawing(8, 8).save(QString::fromStdString(good), "PNG"));
     { std::ofstream(broken) << "not a picture"; }
-    const BadCase cases[] = {
-        {"missing picture", {good, TempPath("missing.png")}, 1},
-        {"damaged picture", {good, broken}, 1},
-        {"unknown extension", {TempPath("notes.txt")}, 1},
-        {"no picture", {}, 2},
-        {"bad delay", {good, "--delay", "x"}, 2},
-        {"delay too large", {good, "--delay", "70000"}, 2},
-        {"unknown option", {good, "--fast"}, 2},
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // after --assemble OUT
+        int status;
+        const char* mention;
+    } cases[] = {
+        {"missing picture", {good, TempPath("missing.png")}, 1, "missing.png"},
+        {"damaged picture", {good, broken}, 1, "broken.png"},
+        {"unknown extension", {TempPath("notes.txt")}, 1, "notes.txt"},
+        {"no picture", {}, 2, "needs OUT.gif and at least one picture"},
+        {"bad delay", {good, "--delay", "x"}, 2, "--delay needs a whole number from 0 to 65535, not 'x'"},
+        {"delay too large", {good, "--delay", "70000"}, 2, "not '70000'"},
+        {"unknown option", {good, "--fast"}, 2, "unknown option '--fast'"},
+        {"unknown method", {good, "--reduce", "web"}, 2, "web216, quantize"},
+        {"method number too large", {good, "--reduce", "10"}, 2, "from 0 to 9"},
+        {"unknown dither", {good, "--dither", "floyd"}, 2, "floyd-steinberg, stucki"},
+        {"dither number too large", {good, "--dither", "7"}, 2, "from 0 to 6"},
+        {"bits above 8", {good, "--bits", "9"}, 2, "from 1 to 8"},
+        {"bits 0", {good, "--bits", "0"}, 2, "from 1 to 8"},
+        {"bits without a value", {good, "--bits"}, 2, "needs a value"},
+        {"custom palette", {good, "--reduce", "custompalette"}, 2, "needs a palette"},
     };
-    for (const BadCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         { std::ofstream(out) << "old"; }
         std::vector<std::string> args = {"--assemble", out};
@@ -171,6 +170,7 @@ TEST(Assemble, BadInputGivesOneLineAndKeepsTheOldFile) {
         EXPECT_EQ(RunTabulon(args, &err), c.status);
         EXPECT_EQ(err.rfind("tabulon: ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.mention), std::string::npos) << err;
         std::ifstream in(out);
         std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, "old");
@@ -178,126 +178,93 @@ TEST(Assemble, BadInputGivesOneLineAndKeepsTheOldFile) {
     for (const auto& f : {out, good, broken}) std::remove(f.c_str());
 }
 
-}  // namespace
+using Rows = std::vector<std::vector<int>>;
 
-namespace {
+QImage GreyPicture(const Rows& rows) {
+    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = rows[size_t(y)][size_t(x)];
+            image.setPixel(x, y, qRgb(v, v, v));
+        }
+    return image;
+}
 
-// The frames carry the colours the reduction driver gives for the loaded picture.
-TEST(Assemble, ReductionSwitchesChooseMethodDitherAndBits) {
-    const std::string photo = TempPath("rphoto.png"), out = TempPath("rout.gif");
-    ASSERT_TRUE(Photo(41, 23).save(QString::fromStdString(photo), "PNG"));
-    const struct {
-        std::vector<std::string> switches;
-        tabulon::TColorReduction method;
-        tabulon::TDitherKind kind;
-        int bits;
-    } cases[] = {
-        {{"--reduce", "quantize", "--dither", "floyd-steinberg", "--bits", "4"},
-         tabulon::TColorReduction::Quantize,
-         tabulon::TDitherKind::FloydSteinberg,
-         4},
-        {{"--reduce", "7", "--dither", "2"}, tabulon::TColorReduction::Quantize, tabulon::TDitherKind::Stucki, 8},
-        {{"--reduce", "grayscale", "--dither", "burkes"},
-         tabulon::TColorReduction::GrayScale,
-         tabulon::TDitherKind::Burkes,
-         8},
-        {{"--reduce", "monochrome", "--dither", "stevenson-arce"},
-         tabulon::TColorReduction::Monochrome,
-         tabulon::TDitherKind::StevensonArce,
-         8},
-        {{"--reduce", "quantizesystem", "--dither", "jarvis"},
-         tabulon::TColorReduction::QuantizeSystem,
-         tabulon::TDitherKind::Jarvis,
-         8},
-        {{"--dither", "sierra"}, tabulon::TColorReduction::Web216, tabulon::TDitherKind::Sierra, 8},
-        {{"--reduce", "systemgray4"}, tabulon::TColorReduction::SystemGray4, tabulon::TDitherKind::None, 8},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.switches[1]);
-        std::vector<std::string> args = {"--assemble", out, photo};
-        args.insert(args.end(), c.switches.begin(), c.switches.end());
-        std::string err;
-        ASSERT_EQ(RunTabulon(args, &err), 0) << err;
-        platform::TBitmap source = Source(photo);
-        const auto reduced = tabulon::ReduceBitmapColors(source, c.method, c.kind, c.bits, nullptr);
-        ASSERT_FALSE(reduced->Empty());
-        GifFile file(out);
-        ASSERT_NE(file.gif, nullptr);
-        ASSERT_EQ(file.gif->ImageCount, 1);
-        const SavedImage& frame = file.gif->SavedImages[0];
-        const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : file.gif->SColorMap;
-        ASSERT_NE(map, nullptr);
-        int mismatches = 0;
-        for (int y = 0; y < reduced->Height(); ++y)
-            for (int x = 0; x < reduced->Width(); ++x) {
-                const platform::TColor want = reduced->Pixel(x, y);
-                const GifColorType& got = map->Colors[frame.RasterBits[y * reduced->Width() + x]];
-                mismatches += platform::RGB(got.Red, got.Green, got.Blue) != want;
-            }
-        EXPECT_EQ(mismatches, 0);
-    }
-    std::remove(photo.c_str());
+// The greys of the rows, row after row.
+std::vector<uint32_t> Greys(const Rows& rows) {
+    std::vector<uint32_t> out;
+    for (const auto& row : rows)
+        for (int v : row) out.push_back(uint32_t(platform::RGB(uint8_t(v), uint8_t(v), uint8_t(v))));
+    return out;
+}
+
+// The colours of the only frame of `--assemble OUT picture switches`.
+std::vector<uint32_t> Assembled(const QImage& picture, const std::vector<std::string>& switches) {
+    const std::string file = TempPath("rpicture.png"), out = TempPath("rout.gif");
+    EXPECT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
+    std::vector<std::string> args = {"--assemble", out, file};
+    args.insert(args.end(), switches.begin(), switches.end());
+    std::string err;
+    EXPECT_EQ(RunTabulon(args, &err), 0) << err;
+    const test_util::Decoded gif = Decode(out);
+    std::remove(file.c_str());
     std::remove(out.c_str());
+    EXPECT_TRUE(gif.Ok);
+    EXPECT_EQ(gif.Frames.size(), 1u);
+    return gif.Ok && !gif.Frames.empty() ? FrameColours(gif.Frames[0]) : std::vector<uint32_t>{};
 }
 
-TEST(Assemble, BadReductionSwitchesNameTheValidValues) {
-    const std::string out = TempPath("rbad.gif"), good = TempPath("rgood.png");
-    ASSERT_TRUE(Drawing(8, 8).save(QString::fromStdString(good), "PNG"));
+// Each switch reaches its reduction, seen on pictures whose reduced colours are known by hand:
+// every dither kind on two grey rows against black and white (as worked out for the engines),
+// by name and by number.
+TEST(Assemble, DitherSwitchesChooseTheKind) {
+    const Rows ramp = {{100, 120, 140, 160, 180}, {110, 130, 150, 170, 90}};
+    const Rows floydRamp = {{40, 90, 250, 190}, {60, 110, 160, 210}};
     const struct {
         std::vector<std::string> switches;
-        const char* mention;
+        Rows picture;
+        Rows blackOrWhite;
     } cases[] = {
-        {{"--reduce", "web"}, "web216, quantize"},
-        {{"--reduce", "10"}, "from 0 to 9"},
-        {{"--dither", "floyd"}, "floyd-steinberg, stucki"},
-        {{"--dither", "7"}, "from 0 to 6"},
-        {{"--bits", "9"}, "from 1 to 8"},
-        {{"--bits", "0"}, "from 1 to 8"},
-        {{"--bits"}, "needs a value"},
-        {{"--reduce", "custompalette"}, "needs a palette"},
+        {{"--reduce", "monochrome"}, ramp, {{0, 0, 255, 255, 255}, {0, 255, 255, 255, 0}}},
+        {{"--reduce", "monochrome", "--dither", "floyd-steinberg"}, floydRamp, {{0, 0, 255, 255}, {0, 255, 0, 255}}},
+        {{"--reduce", "monochrome", "--dither", "stucki"}, ramp, {{0, 255, 255, 0, 255}, {0, 255, 0, 255, 0}}},
+        {{"--reduce", "monochrome", "--dither", "sierra"}, ramp, {{0, 255, 255, 255, 255}, {0, 255, 0, 0, 0}}},
+        {{"--reduce", "monochrome", "--dither", "jarvis"}, ramp, {{0, 255, 255, 255, 255}, {255, 0, 0, 255, 0}}},
+        {{"--reduce", "monochrome", "--dither", "stevenson-arce"}, ramp, {{0, 0, 255, 255, 255}, {0, 0, 255, 255, 0}}},
+        {{"--reduce", "monochrome", "--dither", "burkes"}, ramp, {{0, 255, 0, 255, 255}, {255, 0, 255, 255, 0}}},
+        {{"--reduce", "4", "--dither", "6"}, ramp, {{0, 255, 0, 255, 255}, {255, 0, 255, 255, 0}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mention);
-        std::vector<std::string> args = {"--assemble", out, good};
-        args.insert(args.end(), c.switches.begin(), c.switches.end());
-        std::string err;
-        EXPECT_EQ(RunTabulon(args, &err), 2);
-        EXPECT_EQ(err.rfind("tabulon: ", 0), 0u) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find(c.mention), std::string::npos) << err;
-        std::ifstream in(out);
-        EXPECT_FALSE(in.good());
+        SCOPED_TRACE(c.switches.back());
+        EXPECT_EQ(Assembled(GreyPicture(c.picture), c.switches), Greys(c.blackOrWhite));
     }
-    std::remove(good.c_str());
 }
 
-}  // namespace
+// The methods and bits, on pictures whose reduced colours are known by hand: grey levels the grey
+// scale keeps and the four greys 0, 128, 192 and 255 take to the nearest; twelve colours the
+// quantizer keeps with 4 bits or more and cuts to four with 2; web levels (c + 3) / 51 by default.
+TEST(Assemble, ReductionSwitchesChooseMethodAndBits) {
+    const Rows greys = {{0, 37, 128, 200, 255}, {10, 120, 185, 250, 70}};
+    EXPECT_EQ(Assembled(GreyPicture(greys), {"--reduce", "grayscale", "--dither", "burkes"}), Greys(greys));
+    EXPECT_EQ(Assembled(GreyPicture(greys), {"--reduce", "systemgray4"}),
+              Greys({{0, 0, 128, 192, 255}, {0, 128, 192, 255, 128}}));
 
-namespace {
-
-// The coalesced screen of every frame, as giflib shows the file.
-std::vector<std::vector<uint32_t>> Screens(const std::string& file) {
-    GifFile g(file);
-    std::vector<std::vector<uint32_t>> screens;
-    if (g.gif == nullptr) return screens;
-    std::vector<uint32_t> screen(size_t(g.gif->SWidth) * size_t(g.gif->SHeight), 0);
-    for (int f = 0; f < g.gif->ImageCount; ++f) {
-        const SavedImage& image = g.gif->SavedImages[f];
-        GraphicsControlBlock control{};
-        DGifSavedExtensionToGCB(g.gif, f, &control);
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : g.gif->SColorMap;
-        const GifImageDesc& d = image.ImageDesc;
-        for (int y = 0; y < d.Height; ++y)
-            for (int x = 0; x < d.Width; ++x) {
-                const int index = image.RasterBits[y * d.Width + x];
-                if (index == control.TransparentColor) continue;
-                const GifColorType c = map->Colors[index];
-                screen[size_t(d.Top + y) * size_t(g.gif->SWidth) + size_t(d.Left + x)] =
-                    uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-            }
-        screens.push_back(screen);
-    }
-    return screens;
+    QImage twelve(6, 2, QImage::Format_RGB32);
+    std::vector<uint32_t> colours, web;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const int r = 40 * x + 10, g = 250 - 45 * x, b = 100 + 90 * y;
+            twelve.setPixel(x, y, qRgb(r, g, b));
+            colours.push_back(uint32_t(platform::RGB(uint8_t(r), uint8_t(g), uint8_t(b))));
+            web.push_back(
+                uint32_t(platform::RGB(uint8_t((r + 3) / 51 * 51), uint8_t((g + 3) / 51 * 51), uint8_t((b + 3) / 51 * 51))));
+        }
+    EXPECT_EQ(Assembled(twelve, {"--reduce", "quantize", "--bits", "4"}), colours);
+    EXPECT_EQ(Assembled(twelve, {"--reduce", "7", "--dither", "0"}), colours);
+    const std::vector<uint32_t> four = Assembled(twelve, {"--reduce", "quantize", "--bits", "2"});
+    EXPECT_EQ(four.size(), colours.size());
+    EXPECT_LE(std::set<uint32_t>(four.begin(), four.end()).size(), 4u);
+    EXPECT_EQ(Assembled(twelve, {}), web);
 }
 
 }  // namespace
@@ -319,13 +286,11 @@ TEST(Assemble, OptimiserSwitchesKeepThePictures) {
                          &err),
               0)
         << err;
-    const auto before = Screens(plain), after = Screens(optimised);
-    ASSERT_EQ(before.size(), 3u);
-    EXPECT_EQ(after, before);
-    GifFile g(optimised);
-    ASSERT_NE(g.gif, nullptr);
-    EXPECT_NE(g.gif->SColorMap, nullptr);
-    for (int f = 0; f < g.gif->ImageCount; ++f) EXPECT_EQ(g.gif->SavedImages[f].ImageDesc.ColorMap, nullptr);
+    const test_util::Decoded before = Decode(plain), after = Decode(optimised);
+    ASSERT_EQ(before.Frames.size(), 3u);
+    EXPECT_EQ(after.Coalesced(), before.Coalesced());
+    EXPECT_TRUE(after.GlobalTable);
+    for (const test_util::DecodedFrame& f : after.Frames) EXPECT_FALSE(f.LocalTable);
     EXPECT_LT(platform::ReadFileBytes(optimised).size(), platform::ReadFileBytes(plain).size());
     EXPECT_EQ(RunTabulon({"--assemble", plain, first, "--coder", "lzh"}, &err), 2);
     std::remove(first.c_str());

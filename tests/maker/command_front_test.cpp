@@ -4,41 +4,32 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
+
+#include "common/run_program.h"
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test_util::ProgramRun;
 
-ProgramRun RunProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
+ProgramRun RunProgram(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    return test_util::Run(args, {{{"QT_QPA_PLATFORM", "offscreen"}}});
 }
 
+// readelf comes with binutils, which scripts/setup.sh installs (build-essential).
 TEST(CommandFront, LoadsNoToolkit) {
-    const QString readelf = QStandardPaths::findExecutable("readelf");
-    if (readelf.isEmpty()) GTEST_SKIP() << "no readelf";
-    const ProgramRun r = RunProgram(readelf, {"-d", TABULON_BINARY});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_NE(r.out.find("(NEEDED)"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("libQt6"), std::string::npos) << r.out;
+    const ProgramRun r = RunProgram("readelf", {"-d", TABULON_BINARY});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    ASSERT_NE(r.Out.find("(NEEDED)"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("libQt6"), std::string::npos) << r.Out;
 }
 
 TEST(CommandFront, HandsOtherModesToTheWindowProgram) {
     struct Case {
-        QStringList args;
+        std::vector<std::string> args;
         std::string message;
     };
     const Case cases[] = {
@@ -48,8 +39,8 @@ TEST(CommandFront, HandsOtherModesToTheWindowProgram) {
     };
     for (const Case& c : cases) {
         const ProgramRun r = RunProgram(TABULON_BINARY, c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.Status, 2) << c.message;
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     }
 }
 
@@ -59,16 +50,16 @@ TEST(CommandFront, ReportsAMissingWindowProgram) {
     ASSERT_TRUE(QFile::copy(TABULON_BINARY, alone));
     const QString output = dir.filePath("out.gif");
 
-    const ProgramRun render = RunProgram(alone, {"--render", output});
-    EXPECT_EQ(render.exitCode, 127);
-    EXPECT_EQ(render.err.rfind("tabulon: cannot start ", 0), 0u) << render.err;
-    EXPECT_NE(render.err.find("tabulon-window"), std::string::npos) << render.err;
+    const ProgramRun render = RunProgram(alone.toStdString(), {"--render", output.toStdString()});
+    EXPECT_EQ(render.Status, 127);
+    EXPECT_EQ(render.Err.rfind("tabulon: cannot start ", 0), 0u) << render.Err;
+    EXPECT_NE(render.Err.find("tabulon-window"), std::string::npos) << render.Err;
     EXPECT_FALSE(QFileInfo::exists(output));
 
     // The modes it runs itself still work.
-    const ProgramRun version = RunProgram(alone, {"--version"});
-    EXPECT_EQ(version.exitCode, 0) << version.err;
-    EXPECT_EQ(version.out.rfind("tabulon ", 0), 0u) << version.out;
+    const ProgramRun version = RunProgram(alone.toStdString(), {"--version"});
+    EXPECT_EQ(version.Status, 0) << version.Err;
+    EXPECT_EQ(version.Out.rfind("tabulon ", 0), 0u) << version.Out;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The flip file: exact text, round trips, key and value rules, the end of
 // the text, encodings, and where a broken file stops the load.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -262,25 +265,48 @@ TEST_F(FlipFile, WindowsCodePageText) {
     EXPECT_EQ(DecodeFlipText({0x81, 0x41}), "\xC2\x81" "A");  // unassigned bytes stay C1 controls
 }
 
+// A save that fails raises, keeps the old file as it was and leaves nothing beside it: the folder
+// is missing, the name leaves no room for the temporary file's suffix, or the data goes past the
+// file size limit (which binds root too).
 TEST_F(FlipFile, FailedSaveKeepsTheOldFile) {
-    const std::string path = Path("keep.flp");
-    SaveFlipFile(path, TFlipSettings{});
-    const std::string old = ReadBack(path);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir.path()).isWritable()) {
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions are not enforced for this user";
+    const struct {
+        const char* name;
+        std::string file;
+        bool exists, sizeLimit;
+    } cases[] = {
+        {"missing folder", "no/such/folder/x.flp", false, false},
+        {"name of NAME_MAX bytes", std::string(NAME_MAX - 4, 'k') + ".flp", true, false},
+        {"file size limit", "keep.flp", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.file.c_str()), old = FlipFileText(TFlipSettings{});
+        if (c.exists) Write(c.file.c_str(), old);
+        TFlipSettings s;
+        s.Lines = {"new"};
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        struct sigaction ignore {}, previous {};
+        ignore.sa_handler = SIG_IGN;
+        if (c.sizeLimit) {
+            limit.rlim_cur = 8;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            ::sigaction(SIGXFSZ, &ignore, &previous);
+        }
+        EXPECT_THROW(SaveFlipFile(path, s), Exception);
+        if (c.sizeLimit) {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::sigaction(SIGXFSZ, &previous, nullptr);
+        }
+        if (c.exists) {
+            EXPECT_EQ(ReadBack(path), old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromStdString(c.file)});
+            QFile::remove(QString::fromStdString(path));
+        } else {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+        }
     }
-    TFlipSettings s;
-    s.Lines = {"new"};
-    EXPECT_THROW(SaveFlipFile(path, s), Exception);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadBack(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.flp"});
-}
-
-TEST_F(FlipFile, SaveIntoAMissingFolderRaises) {
-    EXPECT_THROW(SaveFlipFile(Path("no/such/folder/x.flp"), TFlipSettings{}), Exception);
 }
 
 TEST(FlipBoxes, SizeTexts) {

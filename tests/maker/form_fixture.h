@@ -11,25 +11,25 @@
 #include "maker/main_form.h"
 #include "platform/application.h"
 
-namespace tabulon::testing {
+namespace test_util {
 
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TOpenDialog::Hook = [this](TOpenDialog& d) {
+        tabulon::TOpenDialog::Hook = [this](tabulon::TOpenDialog& d) {
             dialogs.push_back(d.Filter);
             if (answers.empty()) return false;
             d.FileName = answers.front();
             answers.erase(answers.begin());
             return !d.FileName.empty();
         };
-        TColorDialog::Hook = [this](TColorDialog& d) {
+        tabulon::TColorDialog::Hook = [this](tabulon::TColorDialog& d) {
             shownColor = d.Color;
             if (!colorAnswer) return false;
             d.Color = *colorAnswer;
             return true;
         };
-        TFontDialog::Hook = [this](TFontDialog& d) {
+        tabulon::TFontDialog::Hook = [this](tabulon::TFontDialog& d) {
             shownFont = d.Font;
             if (!fontAnswer) return false;
             d.Font = *fontAnswer;
@@ -40,18 +40,18 @@ protected:
             errors.push_back(text);
             return int(platform::mrOk);
         };
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<tabulon::TForm1>();
         form->FormCreate({});
     }
     void TearDown() override {
         form.reset();
-        TOpenDialog::Hook = nullptr;
-        TColorDialog::Hook = nullptr;
-        TFontDialog::Hook = nullptr;
+        tabulon::TOpenDialog::Hook = nullptr;
+        tabulon::TColorDialog::Hook = nullptr;
+        tabulon::TFontDialog::Hook = nullptr;
         platform::Application().OnMessageBox = nullptr;
     }
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<tabulon::TForm1> form;
     std::vector<std::string> answers;  // file names the open and save dialogs answer, in turn
     std::vector<std::string> dialogs;  // filters of the file dialogs shown
     std::optional<platform::TColor> colorAnswer;
@@ -61,4 +61,4 @@ protected:
     std::vector<std::string> errors;  // texts of the standard error display
 };
 
-}  // namespace tabulon::testing
+}  // namespace test_util

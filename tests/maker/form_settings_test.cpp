@@ -10,8 +10,10 @@
 #include "form_fixture.h"
 #include "maker/flip_file.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
+
+using test_util::FormTest;
 
 std::string ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -182,4 +184,4 @@ TEST_F(FormTest, HelpTopicOfTheFocusedControl) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon

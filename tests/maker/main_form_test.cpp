@@ -11,10 +11,11 @@
 #include "platform/canvas_text.h"
 #include "platform/core/graphics.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
 
 using platform::TColor;
+using test_util::FormTest;
 
 TEST_F(FormTest, StartValuesOfTheWindowAndTheLabel) {
     EXPECT_EQ(form->Caption(), "Tabulon");
@@ -302,10 +303,12 @@ TEST_F(FormTest, ExitClosesTheWindow) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
+
+using test_util::FormTest;
 
 // Menu entries in order; "-" is a separator.
 std::vector<std::string> Entries(QMenu* menu) {
@@ -346,4 +349,4 @@ TEST_F(FormTest, ToolBarHintsAndGroups) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon

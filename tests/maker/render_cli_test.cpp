@@ -1,45 +1,34 @@
 // tabulon --render of the start settings, decoded by giflib: every frame the
 // flip label shows, reduced to the web palette, in order and with its time.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
+#include "common/giflib_oracle.h"
+#include "common/run_program.h"
 #include "flip/flip_label.h"
 #include "maker/flip_file.h"
 #include "platform/core/graphics.h"
+#include "platform/core/streams.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
 
 using platform::TColor;
 
-struct TabulonRun {
-    int exitCode = -1;
-    std::string err;
-};
-
-TabulonRun Tabulon(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(TABULON_BINARY, args);
-    EXPECT_TRUE(p.waitForFinished(300000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+test_util::ProgramRun Tabulon(std::vector<std::string> args) {
+    args.insert(args.begin(), TABULON_BINARY);
+    return test_util::Run(args, {{{"QT_QPA_PLATFORM", "offscreen"}}});
 }
 
-// 0xRRGGBB of a colour value on the 216-colour web palette: each component
-// becomes 51 x ((c + 3) div 51), the importer's lookup.
+// A colour value on the 216-colour web palette: each component becomes 51 x ((c + 3) div 51),
+// the importer's lookup.
 uint32_t Web(TColor c) {
-    auto web = [](int v) { return uint32_t((v + 3) / 51 * 51); };
-    return (web(platform::GetRValue(c)) << 16) | (web(platform::GetGValue(c)) << 8) | web(platform::GetBValue(c));
+    auto web = [](int v) { return uint8_t((v + 3) / 51 * 51); };
+    return uint32_t(platform::RGB(web(platform::GetRValue(c)), web(platform::GetGValue(c)), web(platform::GetBValue(c))));
 }
 
 // The frames the flip label shows for the start settings, line after line,
@@ -75,73 +64,32 @@ std::vector<std::vector<uint32_t>> LabelFrames(const std::vector<std::string>& l
     return out;
 }
 
+// The file as giflib shows it: what is on the screen after each frame (black where nothing is
+// drawn), each frame's delay and looping count.
 struct Decoded {
     int width = 0, height = 0;
-    std::vector<std::vector<uint32_t>> frames;  // coalesced, 0xRRGGBB
+    std::vector<std::vector<uint32_t>> frames;
     std::vector<int> delays;
     std::vector<int> loopCounts;  // per frame: -1 without a loop block
 };
 
 Decoded DecodeWithGiflib(const std::string& file) {
-    Decoded d;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
-    EXPECT_NE(gif, nullptr) << GifErrorString(error);
-    if (!gif) return d;
-    EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-    d.width = gif->SWidth;
-    d.height = gif->SHeight;
-    std::vector<uint32_t> canvas(size_t(d.width) * size_t(d.height), 0), saved;
-    int lastDisposal = 0;
-    GifImageDesc last{};
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& s = gif->SavedImages[i];
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        DGifSavedExtensionToGCB(gif, i, &gcb);
-        int loop = -1;
-        for (int e = 0; e < s.ExtensionBlockCount; ++e) {
-            const ExtensionBlock& b = s.ExtensionBlocks[e];
-            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 && std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 &&
-                e + 1 < s.ExtensionBlockCount && s.ExtensionBlocks[e + 1].ByteCount >= 3) {
-                const auto* sub = s.ExtensionBlocks[e + 1].Bytes;
-                if (sub[0] == 1) loop = sub[1] | (sub[2] << 8);
-            }
-        }
-        // The previous frame's disposal first.
-        if (lastDisposal == DISPOSE_BACKGROUND) {
-            for (int y = last.Top; y < last.Top + last.Height; ++y)
-                for (int x = last.Left; x < last.Left + last.Width; ++x) canvas[size_t(y) * size_t(d.width) + size_t(x)] = 0;
-        } else if (lastDisposal == DISPOSE_PREVIOUS && !saved.empty()) {
-            canvas = saved;
-        }
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
-        const GifImageDesc& desc = s.ImageDesc;
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        EXPECT_NE(map, nullptr);
-        for (int y = 0; y < desc.Height && map; ++y)
-            for (int x = 0; x < desc.Width; ++x) {
-                const int index = s.RasterBits[size_t(y) * size_t(desc.Width) + size_t(x)];
-                if (index == gcb.TransparentColor) continue;
-                const GifColorType c = map->Colors[index < map->ColorCount ? index : 0];
-                canvas[size_t(desc.Top + y) * size_t(d.width) + size_t(desc.Left + x)] =
-                    (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
-            }
-        d.frames.push_back(canvas);
-        d.delays.push_back(gcb.DelayTime);
-        d.loopCounts.push_back(loop);
-        lastDisposal = gcb.DisposalMode;
-        last = desc;
+    const test_util::Decoded gif = test_util::DecodeWithGiflib(platform::ReadFileBytes(file));
+    EXPECT_TRUE(gif.Ok) << GifErrorString(gif.Error);
+    Decoded d{gif.Width, gif.Height, gif.Coalesced(platform::clBlack), {}, {}};
+    for (const test_util::DecodedFrame& f : gif.Frames) {
+        d.delays.push_back(f.Delay);
+        d.loopCounts.push_back(f.Loop);
     }
-    DGifCloseFile(gif, &error);
     return d;
 }
 
 TEST(RenderCommand, StartSettingsDecodeToTheLabelsFramesOnTheWebPalette) {
     QTemporaryDir dir;
     const std::string out = dir.filePath("start.gif").toStdString();
-    const TabulonRun run = Tabulon({"--render", QString::fromStdString(out)});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("60 of 60"), std::string::npos) << run.err;
+    const test_util::ProgramRun run = Tabulon({"--render", out});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("60 of 60"), std::string::npos) << run.Err;
 
     const Decoded gif = DecodeWithGiflib(out);
     ASSERT_EQ(gif.width, 757);
@@ -178,19 +126,6 @@ TEST(RenderCommand, StartSettingsDecodeToTheLabelsFramesOnTheWebPalette) {
     for (size_t i = 1; i < gif.loopCounts.size(); ++i) EXPECT_EQ(gif.loopCounts[i], -1) << i;
 }
 
-TEST(RenderCommand, ArgumentErrorsAreOneLineAndWriteNothing) {
-    QTemporaryDir dir;
-    const QString out = dir.filePath("x.gif");
-    const QStringList cases[] = {{"--render"}, {"--render", out, "a.flp", "b.flp"}, {"--render", out, "--bogus"}};
-    for (const QStringList& args : cases) {
-        const TabulonRun run = Tabulon(args);
-        EXPECT_NE(run.exitCode, 0) << args.join(' ').toStdString();
-        EXPECT_EQ(run.err.rfind("tabulon: ", 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_FALSE(QFile::exists(out));
-    }
-}
-
 TEST(RenderCommand, AFlipFileGivesItsLinesSettingsAndOptimisations) {
     QTemporaryDir dir;
     const std::string flp = dir.filePath("three.Flp").toStdString();
@@ -203,8 +138,8 @@ TEST(RenderCommand, AFlipFileGivesItsLinesSettingsAndOptimisations) {
     s.Merge = s.Crop = s.Palette = s.Smallest = false;
     SaveFlipFile(flp, s);
     const std::string out = dir.filePath("three.gif").toStdString();
-    const TabulonRun run = Tabulon({"--render", QString::fromStdString(out), QString::fromStdString(flp)});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const test_util::ProgramRun run = Tabulon({"--render", out, flp});
+    ASSERT_EQ(run.Status, 0) << run.Err;
     const Decoded gif = DecodeWithGiflib(out);
     EXPECT_EQ(gif.width, 120);
     EXPECT_EQ(gif.height, 40);
@@ -213,25 +148,44 @@ TEST(RenderCommand, AFlipFileGivesItsLinesSettingsAndOptimisations) {
     EXPECT_EQ(gif.delays[5], (1500 - 150) / 10);
 }
 
-TEST(RenderCommand, ABrokenFlipFileFailsWithTheLoadsError) {
+// Mistakes in the arguments exit with 2, a flip file that does not load or a target that cannot
+// be written with 1; the last line of standard error says why, and nothing is written.
+TEST(RenderCommand, FailuresExitWithTheirStatusAndOneLine) {
     QTemporaryDir dir;
-    const QString flp = dir.filePath("broken.Flp");
-    QFile f(flp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Alignment=Left\r\nBackColor=grey\r\nLine0=x\r\nLine1=EndOfText\r\n");
-    f.close();
-    const QString out = dir.filePath("broken.gif");
-    const TabulonRun run = Tabulon({"--render", out, flp});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.err, "tabulon: " + flp.toStdString() + ": 'grey' is not a valid integer value\n");
-    EXPECT_FALSE(QFile::exists(out));
-}
-
-TEST(RenderCommand, AnUnwritableTargetFailsWithItsPath) {
-    const TabulonRun run = Tabulon({"--render", "/nonexistent-folder/out.gif"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.err.find("tabulon: /nonexistent-folder/out.gif"), std::string::npos) << run.err;
+    const std::string out = dir.filePath("x.gif").toStdString(), flp = dir.filePath("broken.Flp").toStdString();
+    {
+        QFile f(QString::fromStdString(flp));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Alignment=Left\r\nBackColor=grey\r\nLine0=x\r\nLine1=EndOfText\r\n");
+    }
+    const std::string usage = "tabulon: --render needs OUT.gif and at most one flip file (see tabulon --help)";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string lastLine;
+        bool progressFirst;  // the render ran, so progress lines come first
+    } cases[] = {
+        {{"--render"}, 2, usage, false},
+        {{"--render", out, "a.flp", "b.flp"}, 2, usage, false},
+        {{"--render", out, "--bogus"}, 2, "tabulon: unknown option '--bogus' (see tabulon --help)", false},
+        {{"--render", out, flp}, 1, "tabulon: " + flp + ": 'grey' is not a valid integer value", false},
+        {{"--render", "/nonexistent-folder/out.gif"}, 1,
+         "tabulon: /nonexistent-folder/out.gif: Cannot create file /nonexistent-folder/out.gif", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const test_util::ProgramRun run = Tabulon(c.args);
+        EXPECT_EQ(run.Status, c.status) << run.Err;
+        if (c.progressFirst) {
+            const size_t last = run.Err.rfind('\n', run.Err.size() - 2);
+            ASSERT_NE(last, std::string::npos) << run.Err;
+            EXPECT_EQ(run.Err.substr(last + 1), c.lastLine + "\n");
+        } else {
+            EXPECT_EQ(run.Err, c.lastLine + "\n");
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    }
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon

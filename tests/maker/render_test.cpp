@@ -9,8 +9,10 @@
 #include "form_fixture.h"
 #include "gif/extensions.h"
 
-namespace tabulon::testing {
+namespace tabulon {
 namespace {
+
+using test_util::FormTest;
 
 class RenderTest : public FormTest {
 protected:
@@ -235,4 +237,4 @@ TEST_F(RenderTest, TransparentIndexIsTheBottomLeftPixel) {
 }
 
 }  // namespace
-}  // namespace tabulon::testing
+}  // namespace tabulon

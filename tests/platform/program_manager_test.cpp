@@ -6,15 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
 #include <map>
 #include <optional>
 
+#include "common/run_program.h"
 #include "common/scoped_env.h"
 #include "platform/program_manager.h"
 
@@ -419,22 +418,20 @@ TEST(ProgManFolders, FollowTheEnvironment) {
     }
 }
 
+// desktop-file-validate comes with desktop-file-utils, which scripts/setup.sh installs.
 TEST_F(MenuFolders, DesktopFileValidateAcceptsTheEntries) {
-    const QString tool = QStandardPaths::findExecutable("desktop-file-validate");
-    if (tool.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
     TProgramManager pm;
     for (const auto& c : InstallCommands(kBlankPath)) pm.Execute(c);
     pm.Execute("[AddItem(\"/tmp/we$ird \\\\ 50% `x`/prog\" \"a b\",\" odd\tname\",,,,,\"/w d\")]");
     const QStringList files = AllFiles().filter(QRegularExpression("\\.(desktop|directory)$"));
     ASSERT_EQ(files.size(), 4);
     for (const QString& file : files) {
-        QProcess p;
-        p.start(tool, {dir.path() + "/" + file});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString out = p.readAllStandardOutput() + p.readAllStandardError();
-        EXPECT_EQ(p.exitCode(), 0) << file.toStdString() << ": " << out.toStdString();
-        EXPECT_FALSE(out.contains("error:")) << file.toStdString() << ": " << out.toStdString();
-        EXPECT_FALSE(out.contains("warning:")) << file.toStdString() << ": " << out.toStdString();
+        SCOPED_TRACE(file.toStdString());
+        const test_util::ProgramRun r = test_util::Run({"desktop-file-validate", (dir.path() + "/" + file).toStdString()});
+        const std::string out = r.Out + r.Err;
+        EXPECT_EQ(r.Status, 0) << out;
+        EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+        EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <random>
 
@@ -16,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/error_of.h"
+#include "common/run_program.h"
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
 #include "platform/application.h"
@@ -25,9 +26,11 @@
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
 
-using giftest::GifBuilder;
-using giftest::ParseError;
-using giftest::Rgb;
+using test_util::ErrorOf;
+using test_util::GifBuilder;
+using test_util::Indices;
+using test_util::ParseError;
+using test_util::Rgb;
 using lumsift::TGIFData;
 using lumsift::TGIFImage;
 using platform::TBitmap;
@@ -43,22 +46,6 @@ std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes) {
     platform::TBytesStream s(bytes.data(), int64_t(bytes.size()));
     image->LoadFromStream(s);
     return image;
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-std::vector<uint8_t> Indices(const TBitmap& b) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
-    return out;
 }
 
 TBitmap Drawn(TGIFImage& image, int w, int h) {
@@ -119,7 +106,7 @@ TEST(GifImage, FrameIsDrawnAtItsPlaceOnTheLogicalScreen) {
         SCOPED_TRACE(c.name);
         GifBuilder b(6, 4, c.global ? kFour : std::vector<Rgb>{});
         b.Background(2).GraphicControl(1, 0, 0);
-        b.Image(2, 1, 3, 2, c.global ? std::vector<Rgb>{} : kFour, false, 2, giftest::EncodeLiterals(2, pixels));
+        b.Image(2, 1, 3, 2, c.global ? std::vector<Rgb>{} : kFour, false, 2, test_util::EncodeLiterals(2, pixels));
         auto image = Load(b.Trailer().Data());
         ASSERT_EQ(image->FrameCount(), 1);
         const TColor colors[4] = {c.background, platform::RGB(255, 255, 255), platform::RGB(255, 0, 0),
@@ -142,7 +129,7 @@ TEST(GifImage, FrameIsDrawnAtItsPlaceOnTheLogicalScreen) {
 // global table gives black.
 TEST(GifImage, FrameBeyondTheScreenIsClipped) {
     auto image = Load(GifBuilder(3, 2, kFour).Background(7).Image(1, 1, 4, 3, {}, false, 2,
-                                                                 giftest::EncodeLiterals(2, std::vector<uint8_t>(12, 1)))
+                                                                 test_util::EncodeLiterals(2, std::vector<uint8_t>(12, 1)))
                           .Trailer()
                           .Data());
     const TBitmap target = Drawn(*image, 3, 2);
@@ -191,7 +178,7 @@ TEST(GifImage, LocalTableWinsOverGlobal) {
 // ---- palettes ----
 
 TEST(GifPalette, SixteenColoursOnAPaletteDisplayUseTheSystemColours) {
-    const std::vector<Rgb> table = giftest::GrayTable(16);
+    const std::vector<Rgb> table = test_util::GrayTable(16);
     struct Case {
         int bits;
         int entries;
@@ -201,7 +188,7 @@ TEST(GifPalette, SixteenColoursOnAPaletteDisplayUseTheSystemColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.entries) + " entries");
         ScreenDepth depth(c.bits);
-        const std::vector<Rgb> colours = giftest::GrayTable(c.entries);
+        const std::vector<Rgb> colours = test_util::GrayTable(c.entries);
         auto image = Load(GifBuilder(2, 1, colours).Pixels(2, 1, {0, 15}, 8).Trailer().Data());
         const auto& ct = image->FrameBitmap(0).ColorTable();
         ASSERT_EQ(int(ct.size()), c.entries);
@@ -330,7 +317,7 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t drop) {
 
 std::vector<FailureCase> FailureCases() {
     const std::vector<uint8_t> one = GifBuilder(2, 1, kFour).Pixels(2, 1, {1, 2}, 2).Trailer().Data();
-    giftest::CodeWriter above(2);
+    test_util::CodeWriter above(2);
     above.Clear().Code(1).Raw(7, 3).End();
     return {
         {"SeparatorZero", GifBuilder(2, 1, kFour).Pixels(2, 1, {1, 2}, 2).Byte(0).Data(),
@@ -623,15 +610,12 @@ TEST(GifCommandLine, PlainTextErrorIsOneLineOnStandardError) {
         std::ofstream f(file.toStdString(), std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(LUMSIFT_BINARY, {"--preview", file, "--output", out});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "lumsift still running";
-    EXPECT_EQ(p.exitCode(), 0);
+    const test_util::ProgramRun r =
+        test_util::Run({LUMSIFT_BINARY, "--preview", file.toStdString(), "--output", out.toStdString()},
+                       {{{"QT_QPA_PLATFORM", "offscreen"}}});
+    EXPECT_EQ(r.Status, 0) << r.Err;
     std::vector<std::string> ours;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+    for (const QString& line : QString::fromStdString(r.Err).split('\n'))
         if (line.startsWith("lumsift: ")) ours.push_back(line.toStdString());
     EXPECT_EQ(ours, std::vector<std::string>{"lumsift: " + file.toStdString() + ": Index 9 out of range [0..3]"});
     EXPECT_TRUE(QFile::exists(out));

@@ -1,7 +1,6 @@
 // The public GIF suites: every conformance file decodes to the same frame
 // pixels and colour tables as giflib (a test-only oracle); every malformed
 // file loads, or ends its parse with one of the reader's messages.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 using lumsift::TGIFData;
 using lumsift::TGIFImage;
 using platform::TBitmap;
+using test_util::Indices;
 
 namespace {
 
@@ -39,37 +39,12 @@ std::string Name(const std::string& file) {
     return n;
 }
 
-struct OracleFrame {
-    int width, height;
-    std::vector<uint8_t> pixels;
-    std::vector<platform::TPaletteEntry> colors;
-};
+// giflib's decoding of the file.
+test_util::Decoded Oracle(const std::string& path) { return test_util::DecodeWithGiflib(platform::ReadFileBytes(path)); }
 
-// giflib's decoding of the file; false when giflib refuses it.
-bool Oracle(const std::string& path, std::vector<OracleFrame>& frames) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return false;
-    const bool ok = DGifSlurp(gif) == GIF_OK;
-    if (ok) {
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage& s = gif->SavedImages[i];
-            OracleFrame f{s.ImageDesc.Width, s.ImageDesc.Height, {}, {}};
-            f.pixels.assign(s.RasterBits, s.RasterBits + size_t(f.width) * size_t(f.height));
-            const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
-            if (map)
-                for (int c = 0; c < map->ColorCount; ++c)
-                    f.colors.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue, 0});
-            frames.push_back(std::move(f));
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return ok;
-}
-
-std::vector<uint8_t> Indices(const TBitmap& b) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
+std::vector<uint32_t> Colors(const TBitmap& b) {
+    std::vector<uint32_t> out;
+    for (const platform::TPaletteEntry& e : b.ColorTable()) out.push_back(uint32_t(platform::PaletteEntryColor(e)));
     return out;
 }
 
@@ -85,10 +60,11 @@ class Conformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Conformance, FramesEqualGiflibsDecoding) {
     const std::string path = kSuites + "/conformance/" + GetParam();
-    std::vector<OracleFrame> expected;
-    ASSERT_TRUE(Oracle(path, expected));
+    const test_util::Decoded oracle = Oracle(path);
+    ASSERT_TRUE(oracle.Ok);
+    const std::vector<test_util::DecodedFrame>& expected = oracle.Frames;
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(giftest::ParseError(platform::ReadFileBytes(path)), "");
+    EXPECT_EQ(test_util::ParseError(platform::ReadFileBytes(path)), "");
     auto image = LoadFile(path);
     EXPECT_EQ(image->CurrentFrame(), 0);
     // Frames without an image (extensions before the trailer) have empty bitmaps.
@@ -98,15 +74,13 @@ TEST_P(Conformance, FramesEqualGiflibsDecoding) {
     ASSERT_EQ(frames.size(), expected.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_EQ(frames[i]->Width(), expected[i].width);
-        EXPECT_EQ(frames[i]->Height(), expected[i].height);
-        EXPECT_EQ(Indices(*frames[i]), expected[i].pixels);
-        EXPECT_EQ(frames[i]->ColorTable(), expected[i].colors);
+        EXPECT_EQ(frames[i]->Width(), expected[i].Width);
+        EXPECT_EQ(frames[i]->Height(), expected[i].Height);
+        EXPECT_EQ(Indices(*frames[i]), expected[i].Pixels);
+        EXPECT_EQ(Colors(*frames[i]), expected[i].Colors);
     }
-    // The first frame is what is drawn, at its place on the logical screen.
-    const auto oracle = giftest_oracle::DecodeWithGiflib(platform::ReadFileBytes(path));
-    ASSERT_TRUE(oracle.Ok);
-    const std::vector<uint32_t> screen = oracle.Screen(0);
+    // The first frame is what is drawn, at its place on the logical screen's background.
+    const std::vector<uint32_t> screen = oracle.Coalesced(oracle.Background).at(0);
     TBitmap target(image->Width(), image->Height(), platform::TPixelFormat::pf32bit);
     image->Draw(target.Canvas(), platform::Rect(0, 0, image->Width(), image->Height()));
     for (int y = 0; y < image->Height(); ++y)
@@ -137,7 +111,7 @@ class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
     const MalformedCase& c = GetParam();
     const std::string path = kSuites + "/malformed/" + c.file;
-    const std::string error = giftest::ParseError(platform::ReadFileBytes(path));
+    const std::string error = test_util::ParseError(platform::ReadFileBytes(path));
     EXPECT_EQ(error, c.error);
     static const std::regex known(
         "|Stream read error|Invalid GIF format seperator: \\$[0-9A-F]+|Invalid LZW Code Size: \\d+|"
@@ -165,13 +139,13 @@ TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
     }
 
     // Where giflib decodes the file too, the completed frames agree with it.
-    std::vector<OracleFrame> expected;
-    if (!Oracle(path, expected)) return;
+    const test_util::Decoded oracle = Oracle(path);
+    if (!oracle.Ok) return;
     size_t k = 0;
-    for (int i = 0; i < c.frames && k < expected.size(); ++i) {
+    for (int i = 0; i < c.frames && k < oracle.Frames.size(); ++i) {
         const TBitmap& b = image->FrameBitmap(i);
         if (b.Empty()) continue;
-        EXPECT_EQ(Indices(b), expected[k].pixels) << "frame " << i;
+        EXPECT_EQ(Indices(b), oracle.Frames[k].Pixels) << "frame " << i;
         ++k;
     }
 }

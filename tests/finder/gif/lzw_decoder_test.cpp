@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_bytes.h"
 #include "common/giflib_oracle.h"
 #include "finder/gif/lzw_decoder.h"
 #include "gif_test_util.h"
@@ -14,7 +15,7 @@
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
 
-using giftest::CodeWriter;
+using test_util::CodeWriter;
 using lumsift::TDecoder;
 using platform::TBitmap;
 using platform::TMemoryStream;
@@ -153,11 +154,11 @@ TEST(LzwFullTable, ClearOrDeferredClearDecodeAsGiflib) {
         int pixels = 0;
         const std::vector<uint8_t> codes = FullTable(c.then, pixels);
         const int width = pixels + c.extra;
-        const std::vector<uint8_t> file = giftest::GifBuilder(width, 1, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}})
+        const std::vector<uint8_t> file = test_util::GifBuilder(width, 1, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}})
                                               .Image(0, 0, width, 1, {}, false, 2, codes)
                                               .Trailer()
                                               .Data();
-        const auto oracle = giftest_oracle::DecodeWithGiflib(file);
+        const auto oracle = test_util::DecodeWithGiflib(file);
         ASSERT_TRUE(oracle.Ok) << "giflib error " << oracle.Error;
         TMemoryStream data(codes);
         TBitmap bitmap(width, 1, TPixelFormat::pf8bit);

@@ -8,9 +8,9 @@
 #include "optimizer_fixture.h"
 
 using namespace tabulon;
-using gif_test::Colors;
-using gif_test::Frame;
-using gif_test::SetTable;
+using test_util::Colors;
+using test_util::Frame;
+using test_util::SetTable;
 
 namespace {
 
@@ -74,8 +74,8 @@ TEST(ColorMapOptimizer, SumsDuplicatesAndDropsUnusedColours) {
     image.BuildGlobalColorMap();
     const TGIFColorMap& g = image.Header->ColorMap;
     ASSERT_EQ(g.Count(), 2);
-    EXPECT_EQ(gif_test::ColorOf(*f0, 0), X);
-    EXPECT_EQ(gif_test::ColorOf(*f0, 1), Y);
+    EXPECT_EQ(test_util::ColorOf(*f0, 0), X);
+    EXPECT_EQ(test_util::ColorOf(*f0, 1), Y);
     EXPECT_EQ(f0->Pixels, (std::vector<uint8_t>{0, 0, 0, 1, 1, 1, 1, 1}));
     EXPECT_EQ(f1->Pixels, (std::vector<uint8_t>{0, 0, 0}));
 }
@@ -103,8 +103,8 @@ TEST(ColorMapOptimizer, MapsColoursBeyondTheLimitToTheNearestKeptOne) {
         SetTable(f1->ColorMap, {0x0000FF, 0x00FF00});
         image.BuildGlobalColorMap();
         EXPECT_EQ(image.Header->ColorMap.Count(), 256);
-        EXPECT_EQ(gif_test::ColorOf(*f1, f1->Pixels.back()), redMore ? 0xFF0000u : 0x0000FFu);
-        EXPECT_EQ(gif_test::ColorOf(*f1, f1->Pixels.front()), 0x0000FFu);
+        EXPECT_EQ(test_util::ColorOf(*f1, f1->Pixels.back()), redMore ? 0xFF0000u : 0x0000FFu);
+        EXPECT_EQ(test_util::ColorOf(*f1, f1->Pixels.front()), 0x0000FFu);
     }
 }
 
@@ -144,7 +144,7 @@ TEST(ColorMapOptimizer, OldGlobalColoursUnusedByAnyFrameAreDropped) {
     image.BuildGlobalColorMap();
     const TGIFColorMap& g = image.Header->ColorMap;
     ASSERT_EQ(g.Count(), 2);
-    for (int i = 0; i < 2; ++i) EXPECT_NE(gif_test::ColorOf(*f0, i), 0xABCDEFu);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(test_util::ColorOf(*f0, i), 0xABCDEFu);
 }
 
 TEST(ColorMapOptimizer, FramesOverTheGlobalTableAndRepairedIndices) {
@@ -157,8 +157,8 @@ TEST(ColorMapOptimizer, FramesOverTheGlobalTableAndRepairedIndices) {
     image.BuildGlobalColorMap();
     EXPECT_EQ(warnings, std::vector<std::string>{"Color not in color table"});
     ASSERT_EQ(image.Header->ColorMap.Count(), 3);
-    EXPECT_EQ(gif_test::Colors(*f0), (std::vector<uint32_t>{0x222222, 0x222222, 0x000000}));
-    EXPECT_EQ(gif_test::Colors(*f1), (std::vector<uint32_t>{0x111111, 0x222222}));
+    EXPECT_EQ(test_util::Colors(*f0), (std::vector<uint32_t>{0x222222, 0x222222, 0x000000}));
+    EXPECT_EQ(test_util::Colors(*f1), (std::vector<uint32_t>{0x111111, 0x222222}));
     EXPECT_EQ(f0->Pixels[0], 0);  // the most used colour comes first
 }
 

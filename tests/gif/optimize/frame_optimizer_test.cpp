@@ -14,9 +14,9 @@
 
 using namespace tabulon;
 using enum tabulon::TGIFOptimizeOption;
-using gif_test::DelayOf;
-using gif_test::Frame;
-using gif_test::SetTable;
+using test_util::DelayOf;
+using test_util::Frame;
+using test_util::SetTable;
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(FrameOptimizer, MergeReplacesATransparentIndexBeyondTheTable) {
     Frame(im.image, 0, 0, 2, {1, 1, 1, 1}, 10);
     TGIFSubImage* f1 = Frame(im.image, 0, 0, 2, {1, 2, 1, 3}, 10);
     EnsureGraphicControl(*f1).SetTransparent(true);
-    gif_test::Bytes before = gif_test::Save(im.image);
+    test_util::Bytes before = test_util::Save(im.image);
     // The second graphic control's index: 4, one past the table.
     size_t at = 0;
     for (int seen = 0; seen < 2; ++at)
@@ -133,8 +133,8 @@ TEST(FrameOptimizer, MergeReplacesATransparentIndexBeyondTheTable) {
     const int t = TransparentIndexOf(merged);
     EXPECT_LT(t, image.Header->ColorMap.Count());
     EXPECT_EQ(merged.Pixels, (std::vector<uint8_t>{uint8_t(t), 2, uint8_t(t), 3}));
-    const gif_test::Bytes after = gif_test::Save(image);
-    EXPECT_EQ(gif_test::DecodeWithGiflib(after).Coalesced(), gif_test::DecodeWithGiflib(before).Coalesced());
+    const test_util::Bytes after = test_util::Save(image);
+    EXPECT_EQ(test_util::DecodeWithGiflib(after).Coalesced(), test_util::DecodeWithGiflib(before).Coalesced());
 }
 
 // Cropping a frame that reaches beyond the logical screen would grow the screen: it is left whole.
@@ -321,13 +321,13 @@ TEST(FrameOptimizer, SortColorMaps) {
     TGIFSubImage* f = Frame(im.image, 0, 0, 4, {3, 3, 1, 3});
     im.image.OptimizeFrames(SortColorMaps);
     EXPECT_TRUE(im.image.Header->ColorMap.Sorted);
-    EXPECT_EQ(gif_test::Colors(*f), (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0xFF0000, 0x0000FF}));
+    EXPECT_EQ(test_util::Colors(*f), (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0xFF0000, 0x0000FF}));
     EXPECT_EQ(f->Pixels, (std::vector<uint8_t>{0, 0, 1, 0}));
 }
 
 // The choosers answer, for every pixel, one of its two values.
 TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
-    std::vector<uint8_t> a = gif_test::RandomPixels(5000, 4, 1), b = gif_test::RandomPixels(5000, 4, 2), out;
+    std::vector<uint8_t> a = test_util::RandomPixels(5000, 4, 1), b = test_util::RandomPixels(5000, 4, 2), out;
     for (size_t i = 0; i < a.size(); i += 3) b[i] = a[i];
     TStringChooser strings;
     for (const bool preferB : {false, true}) {
@@ -370,7 +370,7 @@ TEST(FrameShrinker, FewestChanges) {
         EXPECT_EQ(c.preferB ? preferB : preferA, c.expected);
     }
     // Both preferences at once answer what each does alone.
-    const std::vector<uint8_t> a = gif_test::RandomPixels(3000, 3, 4), b = gif_test::RandomPixels(3000, 3, 5);
+    const std::vector<uint8_t> a = test_util::RandomPixels(3000, 3, 4), b = test_util::RandomPixels(3000, 3, 5);
     std::vector<uint8_t> alone[2], both[2];
     for (const bool preferB : {false, true}) ChooseFewestChanges(a, b, preferB, alone[preferB]);
     ChooseFewestChanges(a, b, both[0], both[1]);
@@ -390,7 +390,7 @@ TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
     } cases[] = {{1, 2, 2}, {7, 4, 2}, {300, 2, 2}, {5000, 16, 4}, {70000, 3, 2}, {70000, 256, 8}, {200000, 8, 3}};
     for (const auto& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
-            std::vector<uint8_t> p = gif_test::RandomPixels(c.n, c.colors, seed), out;
+            std::vector<uint8_t> p = test_util::RandomPixels(c.n, c.colors, seed), out;
             if (seed == 2)  // long runs
                 for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t((i / 97) % unsigned(c.colors));
             platform::TMemoryStream s;

@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/gif_test_util.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
 
-namespace gif_test {
+namespace test_util {
 
 inline void SetTable(tabulon::TGIFColorMap& map, const std::vector<uint32_t>& colors) {
     std::vector<uint8_t> rgb;
@@ -19,15 +20,10 @@ inline void SetTable(tabulon::TGIFColorMap& map, const std::vector<uint32_t>& co
 // A frame of the given pixels (rows of width w), optionally with a graphic control.
 inline tabulon::TGIFSubImage* Frame(tabulon::TGIFImage& image, int left, int top, int w, std::vector<uint8_t> pixels,
                                     int delay = -1, int disposal = 0, int transparent = -1) {
-    auto* f = new tabulon::TGIFSubImage(&image);
-    image.Frames->Add(f);
-    f->SetFrameRect(left, top, w, int(pixels.size()) / w);
+    tabulon::TGIFSubImage* f = AddFrame(image, left, top, w, int(pixels.size()) / w);
     f->Pixels = std::move(pixels);
     if (delay >= 0 || transparent >= 0 || disposal != 0) {
-        auto* gce = new tabulon::TGIFGraphicControlExtension(f);
-        f->Extensions.Add(gce);
-        gce->SetDelay(delay < 0 ? 0 : delay);
-        gce->SetDisposal(tabulon::TGIFDisposal(disposal));
+        tabulon::TGIFGraphicControlExtension* gce = AddControl(f, delay < 0 ? 0 : delay, disposal);
         if (transparent >= 0) {
             gce->SetTransparent(true);
             gce->SetTransparentColorIndex(transparent);
@@ -51,4 +47,4 @@ inline std::vector<uint32_t> Colors(tabulon::TGIFSubImage& f) {
     return out;
 }
 
-}  // namespace gif_test
+}  // namespace test_util

@@ -17,8 +17,8 @@ using namespace tabulon;
 using platform::RGB;
 using platform::TBitmap;
 using platform::TPixelFormat;
-using reduce_test::IndexAt;
-using reduce_test::MakePicture;
+using test_util::IndexAt;
+using test_util::MakePicture;
 
 namespace {
 
@@ -47,10 +47,9 @@ TEST(WebLookup, OffsetOfThreeNotRounding) {
     }
 }
 
-// The 32-bit row mapping against FindColor: every value in every channel, with the fourth byte
-// ignored, and a row length that leaves a tail after whole vectors.
-TEST(WebLookup, Rows32MatchFindColor) {
-    TNetscapeColorLookup lookup;
+// The 32-bit row mapping: every value in every channel goes to level (v + 3) / 51, the fourth byte
+// is ignored, and the row length leaves a tail after whole vectors.
+TEST(WebLookup, Rows32GiveEachChannelsLevel) {
     constexpr int kCount = 256 + 7;
     for (int channel = 0; channel < 3; ++channel) {
         SCOPED_TRACE(channel);
@@ -65,8 +64,7 @@ TEST(WebLookup, Rows32MatchFindColor) {
         TNetscapeColorLookup::MapRow32(bgrx.data(), out.data(), kCount);
         for (int i = 0; i < kCount; ++i) {
             const uint8_t* p = bgrx.data() + size_t(i) * 4;
-            uint8_t r, g, b;
-            ASSERT_EQ(out[size_t(i)], lookup.FindColor(p[2], p[1], p[0], r, g, b)) << i;
+            ASSERT_EQ(out[size_t(i)], (p[2] + 3) / 51 * 36 + (p[1] + 3) / 51 * 6 + (p[0] + 3) / 51) << i;
         }
     }
 }
@@ -126,10 +124,10 @@ TEST(ReduceDriver, EverySourceFormatGivesWebIndicesAndA256EntryTable) {
         EXPECT_EQ(result->PixelFormat(), TPixelFormat::pf8bit);
         const auto& table = result->ColorTable();
         ASSERT_EQ(table.size(), 256u);
-        const platform::HPALETTE web = MakeWebPalette();
         for (int i = 0; i < 256; ++i) {
-            const platform::TPaletteEntry expected = i < 216 ? web->Entries[size_t(i)] : platform::TPaletteEntry{};
-            EXPECT_EQ(platform::PaletteEntryColor(table[size_t(i)]), platform::PaletteEntryColor(expected)) << i;
+            const platform::TColor expected =
+                i < 216 ? RGB(uint8_t(51 * (i / 36)), uint8_t(51 * (i / 6 % 6)), uint8_t(51 * (i % 6))) : 0;
+            EXPECT_EQ(platform::PaletteEntryColor(table[size_t(i)]), expected) << i;
         }
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 7; ++x) {
@@ -195,12 +193,12 @@ TEST(DIBWriter, RefusesOtherFormatsAndEmptySizes) {
         const char* message;
     };
     const Case cases[] = {
-        {TPixelFormat::pf4bit, 4, 4, dibmsg::UnsupportedPixelFormat},
-        {TPixelFormat::pf32bit, 4, 4, dibmsg::UnsupportedPixelFormat},
-        {TPixelFormat::pf1bit, 4, 4, dibmsg::UnsupportedPixelFormat},
-        {TPixelFormat::pf8bit, 0, 4, dibmsg::InvalidDimensions},
-        {TPixelFormat::pf8bit, 4, 0, dibmsg::InvalidDimensions},
-        {TPixelFormat::pf24bit, 4, -3, dibmsg::InvalidDimensions},
+        {TPixelFormat::pf4bit, 4, 4, "Unsupported PixelFormat"},
+        {TPixelFormat::pf32bit, 4, 4, "Unsupported PixelFormat"},
+        {TPixelFormat::pf1bit, 4, 4, "Unsupported PixelFormat"},
+        {TPixelFormat::pf8bit, 0, 4, "Invalid image dimensions"},
+        {TPixelFormat::pf8bit, 4, 0, "Invalid image dimensions"},
+        {TPixelFormat::pf24bit, 4, -3, "Invalid image dimensions"},
     };
     for (const Case& c : cases) {
         TBitmap target;

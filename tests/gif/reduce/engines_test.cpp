@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,22 +95,27 @@ TEST(DitherEngines, FloydSteinbergZeroErrorShiftsTheBelowValues) {
     EXPECT_EQ(engine.Channels[1].BelowBehind, 0);
 }
 
-// A picture made only of web colours has no error to spread.
+// A picture made only of web colours has no error to spread: every kind gives each pixel the
+// index of its own colour, 36 red + 6 green + blue levels.
 TEST(DitherEngines, WebColoursGiveThePlainEnginesIndices) {
-    auto web = [](int x, int y) {
-        return RGB(uint8_t(51 * ((x + y) % 6)), uint8_t(51 * ((x * 5 + y) % 6)), uint8_t(51 * ((y * 2 + x / 3) % 6)));
+    auto level = [](int x, int y) { return std::array<int, 3>{(x + y) % 6, (x * 5 + y) % 6, (y * 2 + x / 3) % 6}; };
+    auto web = [&](int x, int y) {
+        const auto l = level(x, y);
+        return RGB(uint8_t(51 * l[0]), uint8_t(51 * l[1]), uint8_t(51 * l[2]));
     };
-    TBitmap plainSource = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
+    TBitmap plainSource = test_util::MakePicture(17, 11, TPixelFormat::pf24bit, web);
     const auto plain = ReduceBitmapColors(plainSource, TColorReduction::Web216, TDitherKind::None, 8, nullptr);
     for (int k = int(TDitherKind::FloydSteinberg); k <= int(TDitherKind::Burkes); ++k) {
         const auto kind = TDitherKind(k);
         SCOPED_TRACE(k);
-        TBitmap source = reduce_test::MakePicture(17, 11, TPixelFormat::pf24bit, web);
+        TBitmap source = test_util::MakePicture(17, 11, TPixelFormat::pf24bit, web);
         const auto result = ReduceBitmapColors(source, TColorReduction::Web216, kind, 8, nullptr);
         ASSERT_EQ(result->Height(), 11);
         for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 17; ++x)
-                EXPECT_EQ(reduce_test::IndexAt(*result, x, y), reduce_test::IndexAt(*plain, x, y)) << x << "," << y;
+            for (int x = 0; x < 17; ++x) {
+                const auto l = level(x, y);
+                EXPECT_EQ(test_util::IndexAt(*result, x, y), l[0] * 36 + l[1] * 6 + l[2]) << x << "," << y;
+            }
     }
 }
 

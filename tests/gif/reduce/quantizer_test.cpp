@@ -15,7 +15,7 @@ using platform::TPixelFormat;
 namespace {
 
 TBitmap Strip(const std::vector<platform::TColor>& colours) {
-    return reduce_test::MakePicture(int(colours.size()), 1, TPixelFormat::pf32bit,
+    return test_util::MakePicture(int(colours.size()), 1, TPixelFormat::pf32bit,
                                     [&](int x, int) { return colours[size_t(x)]; });
 }
 
@@ -30,7 +30,7 @@ TEST(Octree, FewerColoursThanTheLimitComeOutExactlyInTreeOrder) {
 }
 
 TEST(Octree, OneColourOneEntry) {
-    TBitmap picture = reduce_test::MakePicture(6, 5, TPixelFormat::pf24bit, [](int, int) { return RGB(12, 200, 77); });
+    TBitmap picture = test_util::MakePicture(6, 5, TPixelFormat::pf24bit, [](int, int) { return RGB(12, 200, 77); });
     TDIBReader reader(picture, TPixelFormat::pf24bit);
     TColorQuantizer q(256, 8);
     q.AddPicture(reader);

@@ -1,7 +1,6 @@
 // tabulon's headless GIF modes, run as a program.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "gif/extensions.h"
@@ -9,24 +8,20 @@
 #include "gif/gif_image.h"
 #include "common/gif_display.h"
 #include "common/gif_test_util.h"
+#include "common/run_program.h"
 #include "common/sample_animations.h"
 
 using namespace tabulon;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
-struct ProgramRun {
-    int Status;
-    std::string Out, Err;
-};
+using test_util::ProgramRun;
 
 ProgramRun Tabulon(const QStringList& args) {
-    QProcess p;
-    p.start(TABULON_BINARY, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
+    std::vector<std::string> argv = {TABULON_BINARY};
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    return test_util::Run(argv);
 }
 
 // Lines of stderr that are not the toolkit's own notes.
@@ -47,8 +42,8 @@ void WriteFile(const QString& path, const Bytes& b) { platform::WriteFileAtomica
 
 Bytes SampleGif() {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 2);
-    TGIFSubImage* f = gif_test::AddFrame(image, 0, 0, 3, 2);
+    test_util::SetColors(image.Header->ColorMap, 2);
+    TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 3, 2);
     auto* loop = new TGIFAppExtNSLoop(f);
     loop->LoopCount = 3;
     f->Extensions.Add(loop);
@@ -59,22 +54,22 @@ Bytes SampleGif() {
     gce->SetTransparent(true);
     gce->SetTransparentColorIndex(1);
     f->Pixels = {0, 1, 0, 1, 1, 0};
-    TGIFSubImage* g = gif_test::AddFrame(image, 1, 1, 2, 1);
-    gif_test::SetColors(g->ColorMap, 4);
+    TGIFSubImage* g = test_util::AddFrame(image, 1, 1, 2, 1);
+    test_util::SetColors(g->ColorMap, 4);
     g->Pixels = {3, 2};
     auto* c = new TGIFCommentExtension(g);
     c->Lines = {"x"};
     g->Extensions.Add(c);
-    return gif_test::Save(image);
+    return test_util::Save(image);
 }
 
 // One frame over a 2-entry global table whose 2-bit data holds index 3: it loads, but cannot be
 // written back.
 Bytes GifWithIndexBeyondTable() {
     TGIFImage image;
-    gif_test::SetColors(image.Header->ColorMap, 2);
-    gif_test::AddFrame(image, 0, 0, 3, 2);
-    Bytes b = gif_test::Save(image);
+    test_util::SetColors(image.Header->ColorMap, 2);
+    test_util::AddFrame(image, 0, 0, 3, 2);
+    Bytes b = test_util::Save(image);
     b.resize(13 + 6 + 10);
     platform::TMemoryStream s;
     const Bytes pixels(6, 3);
@@ -155,8 +150,8 @@ TEST(TabulonCommandLine, OptimizeWritesTheFramesAgain) {
         SCOPED_TRACE(coder);
         const ProgramRun r = Tabulon({"--optimize", out, in, "--coder", coder});
         EXPECT_EQ(r.Status, 0) << r.Err;
-        const auto got = gif_test::DecodeWithGiflib(platform::ReadFileBytes(out.toStdString()));
-        const auto expected = gif_test::DecodeWithGiflib(original);
+        const auto got = test_util::DecodeWithGiflib(platform::ReadFileBytes(out.toStdString()));
+        const auto expected = test_util::DecodeWithGiflib(original);
         ASSERT_TRUE(got.Ok);
         ASSERT_EQ(got.Frames.size(), 2u);
         EXPECT_EQ(got.Frames[0].Pixels, expected.Frames[0].Pixels);
@@ -181,8 +176,8 @@ TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
     QTemporaryDir dir;
     const QString in = dir.filePath("in.gif");
     TGIFImage image;
-    gif_test::MakeFlipAnimation(image, 160, 32, 2, 5, 0);
-    const Bytes original = gif_test::Save(image);
+    test_util::MakeFlipAnimation(image, 160, 32, 2, 5, 0);
+    const Bytes original = test_util::Save(image);
     WriteFile(in, original);
     const struct {
         QStringList switches;
@@ -202,7 +197,7 @@ TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
         if (c.globalOnly) {
             EXPECT_LT(written.size(), original.size());
         }
-        EXPECT_EQ(gif_test::DisplayDifference(gif_test::Show(original), gif_test::Show(written)), "");
+        EXPECT_EQ(test_util::DisplayDifference(test_util::Show(original), test_util::Show(written)), "");
         const ProgramRun info = Tabulon({"--info", out});
         EXPECT_EQ(info.Out.find("local-colors 0") != std::string::npos, c.globalOnly);
         EXPECT_EQ(info.Out.find("local-colors 256") == std::string::npos, c.globalOnly);

@@ -13,7 +13,7 @@
 
 using namespace tabulon;
 using enum tabulon::TGIFOptimizeOption;
-using gif_test::Bytes;
+using test_util::Bytes;
 
 namespace {
 
@@ -23,12 +23,12 @@ struct Animation {
 };
 
 const Animation kAnimations[] = {
-    {"flip_start_look", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 240, 48, 2, 6, 0); }},
-    {"flip_light_look", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 200, 40, 3, 4, 1); }},
-    {"sliding_text", [](TGIFImage& i) { gif_test::MakeSlidingText(i, 160, 32, 14, 9); }},
-    {"noise_patches", [](TGIFImage& i) { gif_test::MakeNoisePatches(i, 64, 48, 24, 7); }},
-    {"disposal_2_and_3", [](TGIFImage& i) { gif_test::MakeDisposalAnimation(i, 64, 48, 28, 11); }},
-    {"disposal_2_and_3_other", [](TGIFImage& i) { gif_test::MakeDisposalAnimation(i, 40, 30, 40, 5); }},
+    {"flip_start_look", [](TGIFImage& i) { test_util::MakeFlipAnimation(i, 240, 48, 2, 6, 0); }},
+    {"flip_light_look", [](TGIFImage& i) { test_util::MakeFlipAnimation(i, 200, 40, 3, 4, 1); }},
+    {"sliding_text", [](TGIFImage& i) { test_util::MakeSlidingText(i, 160, 32, 14, 9); }},
+    {"noise_patches", [](TGIFImage& i) { test_util::MakeNoisePatches(i, 64, 48, 24, 7); }},
+    {"disposal_2_and_3", [](TGIFImage& i) { test_util::MakeDisposalAnimation(i, 64, 48, 28, 11); }},
+    {"disposal_2_and_3_other", [](TGIFImage& i) { test_util::MakeDisposalAnimation(i, 40, 30, 40, 5); }},
 };
 
 struct Switches {
@@ -52,7 +52,7 @@ Bytes Optimized(const Animation& a, const Switches& s) {
     TGIFImage image;
     a.Make(image);
     RunOptimizers(image, TOptimizeSwitches{s.Palette, s.Options, s.Coder}, std::cerr);
-    return gif_test::Save(image);
+    return test_util::Save(image);
 }
 
 class OptimizedDisplay : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -63,11 +63,11 @@ TEST_P(OptimizedDisplay, ShowsTheSamePicturesForTheSameTime) {
     TGIFImage original;
     a.Make(original);
     const int frames = original.Frames->Count();
-    const gif_test::Display before = gif_test::Show(gif_test::Save(original));
+    const test_util::Display before = test_util::Show(test_util::Save(original));
     const Bytes optimized = Optimized(a, s);
-    const gif_test::Display after = gif_test::Show(optimized);
+    const test_util::Display after = test_util::Show(optimized);
     ASSERT_TRUE(before.Ok && after.Ok);
-    EXPECT_EQ(gif_test::DisplayDifference(before, after), "");
+    EXPECT_EQ(test_util::DisplayDifference(before, after), "");
     EXPECT_EQ(before.TotalDelay(), after.TotalDelay());
     EXPECT_LE(after.Frames, frames);
 }
@@ -88,7 +88,7 @@ TEST(OptimizedSize, SmallestNeverLargerThanMergeAndCrop) {
         TGIFImage original;
         a.Make(original);
         EXPECT_LE(smallest.size(), plain.size()) << a.Name;
-        EXPECT_LT(plain.size(), gif_test::Save(original).size()) << a.Name;
+        EXPECT_LT(plain.size(), test_util::Save(original).size()) << a.Name;
     }
 }
 
