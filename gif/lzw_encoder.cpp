@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "gif/lzw_hash_table.h"
+
 namespace tabulon {
 
 namespace {

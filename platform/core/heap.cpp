@@ -23,7 +23,12 @@ void ReserveHeap(size_t bytes) {
     const uintptr_t first = (start + 64 + kHugePage - 1) & ~(kHugePage - 1);
     // Below the first huge-page boundary there can be no huge pages: the block shrinks to end
     // just below it and keeps that memory (untouched, it costs nothing).
-    if (std::realloc(block, first - start - 32) != block) return;
+    // An allocator that moves the block instead (as a sanitizer's does) leaves nothing to prepare.
+    void* const kept = std::realloc(block, first - start - 32);
+    if (kept != block) {
+        std::free(kept != nullptr ? kept : block);
+        return;
+    }
     const uintptr_t brk = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t end = brk & ~(kHugePage - 1);
     // Only when all from the boundary to the break is the free top of the heap.

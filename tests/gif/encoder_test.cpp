@@ -8,7 +8,7 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
-#include "gif/lzw_encoder.h"
+#include "gif/lzw_hash_table.h"
 #include "gif/rle_encoder.h"
 #include "common/gif_test_util.h"
 
