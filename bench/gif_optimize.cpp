@@ -25,9 +25,9 @@ struct Input {
 };
 
 const Input kInputs[] = {
-    {"flip60.gif", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 757, 90, 4, 14, 0); }},
-    {"flip420.gif", [](TGIFImage& i) { gif_test::MakeFlipAnimation(i, 757, 90, 20, 20, 1); }},
-    {"slide100.gif", [](TGIFImage& i) { gif_test::MakeSlidingText(i, 320, 240, 100, 7); }},
+    {"flip60.gif", [](TGIFImage& i) { test_util::MakeFlipAnimation(i, 757, 90, 4, 14, 0); }},
+    {"flip420.gif", [](TGIFImage& i) { test_util::MakeFlipAnimation(i, 757, 90, 20, 20, 1); }},
+    {"slide100.gif", [](TGIFImage& i) { test_util::MakeSlidingText(i, 320, 240, 100, 7); }},
 };
 
 std::vector<uint8_t> Save(TGIFImage& image) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: method %d, dither %d gave nothing\n", argv[0], method, kind);
                 return 1;
             }
-            place(kind + 1, method, reduced->ToImage(),
+            place(kind + 1, method, platform::ToQImage(*reduced),
                   QString("%1 / %2")
                       .arg(tabulon::ReductionMethodName(tabulon::TColorReduction(method)).c_str())
                       .arg(tabulon::DitherKindName(tabulon::TDitherKind(kind)).c_str()));

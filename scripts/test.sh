@@ -3,7 +3,8 @@
 # built on the coder's portable path, in build-lzw-portable/, which builds nothing else.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/build.sh"
+# The benchmarks are built (not run) so that they keep compiling.
+bash "$root/scripts/build.sh" -DBUILD_BENCH=ON
 BUILD_DIR="$root/build-lzw-portable" BUILD_TARGETS=test_lzw_portable \
   bash "$root/scripts/build.sh" -DTABULON_PORTABLE_LZW=ON
 echo "LZW coder tests, portable path:"
