@@ -76,6 +76,8 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     CheckBox3 = Place(new QCheckBox("JPGs", this), 480, 64, 57, 17);
     CheckBox5 = Place(new QCheckBox("ICOs", this), 408, 80, 49, 17);
     CheckBox4 = Place(new QCheckBox("BMPs", this), 480, 80, 57, 17);
+    CheckBox6 = Place(new QCheckBox("PNG", this), 258, 234, 64, 17);
+    CheckBox7 = Place(new QCheckBox("WEBP", this), 330, 234, 70, 17);
     for (TPictureType t : PictureTypes)
         TypeBox(t)->setToolTip(QStringLiteral("Search for %1s").arg(QString(PictureTypeName(t)).toUpper()));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) c->setChecked(true);
@@ -170,6 +172,8 @@ QCheckBox* TForm1::TypeBox(TPictureType type) const {
         case TPictureType::Jpg: return CheckBox3;
         case TPictureType::Bmp: return CheckBox4;
         case TPictureType::Ico: return CheckBox5;
+        case TPictureType::Png: return CheckBox6;
+        case TPictureType::Webp: return CheckBox7;
     }
     return nullptr;
 }
