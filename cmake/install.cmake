@@ -48,8 +48,8 @@ set(CPACK_PACKAGE_VENDOR "The Tabulon Makers")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture finder and split-flap GIF maker")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "picture finder and split-flap GIF maker
-lumsift finds pictures (GIF, JPEG, BMP, ICO, PNG, WebP) in a folder tree by
+# cpack puts the summary above this as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "lumsift finds pictures (GIF, JPEG, BMP, ICO, PNG, WebP) in a folder tree by
 name mask, previews them, shows them as a slide show and lists them from the
 command line.
 .

@@ -98,9 +98,10 @@ TEST(PictureTypes, TheNewBoxesStartUntickedWithTheirTexts) {
         EXPECT_TRUE(f.rect().contains(box->geometry())) << box->text().toStdString();
         for (QObject* o : f.children()) {
             auto* w = qobject_cast<QWidget*>(o);
-            if (w && w != box && !w->isHidden() && w->parentWidget() == &f)
+            if (w && w != box && !w->isHidden() && w->parentWidget() == &f) {
                 EXPECT_FALSE(w->geometry().intersects(box->geometry()))
                     << box->text().toStdString() << " overlaps " << w->metaObject()->className();
+            }
         }
     }
 }
@@ -178,7 +179,7 @@ TEST(PictureTypes, AHugeFileFailsWithinAHundredMegabytes) {
         std::filesystem::resize_file(path, uintmax_t(3) << 30);  // sparse: no disk space taken
         const ProgramRun r = Lumsift({"--preview", path, "--output", t.Path("out.png")});
         ASSERT_EQ(r.Status, 3) << r.Err;
-        const ProgramRun limited = Run({"prlimit", "--data=100000000", "--", LUMSIFT_BINARY, "--preview", path, "--output",
+        const ProgramRun limited = test_util::Run({"prlimit", "--data=100000000", "--", LUMSIFT_BINARY, "--preview", path, "--output",
                                         t.Path("out.png")},
                                        {{{"QT_QPA_PLATFORM", "offscreen"}}});
         EXPECT_EQ(limited.Status, 3) << limited.Err;

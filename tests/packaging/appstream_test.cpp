@@ -36,7 +36,7 @@ TEST(AppStream, BothComponentsAreValidAndMatchTheInstall) {
         SCOPED_TRACE(c.id);
         const fs::path file = InstalledTree::File(std::string("share/metainfo/") + c.id + ".metainfo.xml");
         ASSERT_TRUE(fs::exists(file));
-        const ProgramRun r = Run({"appstreamcli", "validate", "--no-net", "--no-color", file.string()});
+        const ProgramRun r = test_util::Run({"appstreamcli", "validate", "--no-net", "--no-color", file.string()});
         EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
         EXPECT_NE(r.Out.find("Validation was successful"), std::string::npos) << r.Out;
 

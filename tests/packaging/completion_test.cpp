@@ -34,7 +34,7 @@ printf '%s\n' "${COMPREPLY[@]}"
     const fs::path file = InstalledTree::File("share/bash-completion/completions/" + words.front());
     std::vector<std::string> args = {"bash", "--norc", "--noprofile", "-c", script, "bash", file.string(), dir.string()};
     args.insert(args.end(), words.begin(), words.end());
-    const ProgramRun r = Run(args);
+    const ProgramRun r = test_util::Run(args);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     std::set<std::string> offered;
@@ -135,7 +135,7 @@ TEST(Completion, EveryOptionOfTheHelpIsOffered) {
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.program);
-        const ProgramRun help = Run({p.binary, "--help"});
+        const ProgramRun help = test_util::Run({p.binary, "--help"});
         ASSERT_EQ(help.Status, 0);
         std::set<std::string> offered;
         for (const auto& words : p.places) offered.merge(Complete(words));

@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite() {
         work_ = fs::temp_directory_path() / ("lumsift-tabulon-deb-" + std::to_string(std::random_device{}()));
         fs::create_directories(work_);
-        const ProgramRun r = Run({"cpack", "-G", "DEB", "--config", std::string(PROJECT_BUILD_DIR) + "/CPackConfig.cmake",
+        const ProgramRun r = test_util::Run({"cpack", "-G", "DEB", "--config", std::string(PROJECT_BUILD_DIR) + "/CPackConfig.cmake",
                                   "-B", work_.string()});
         cpackOutput_ = r.Out + r.Err;
         for (const auto& entry : fs::directory_iterator(work_))
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Lintian, ReportsNoErrorAndNoWarning) {
     EXPECT_EQ(deb_.filename().string(), std::string("lumsift-tabulon_") + PROJECT_VERSION_TEXT + "_amd64.deb");
-    const ProgramRun r = Run({"lintian", "--no-tag-display-limit", deb_.string()});
+    const ProgramRun r = test_util::Run({"lintian", "--tag-display-limit", "0", deb_.string()});
     std::string complaints;
     for (const std::string& line : Lines(r.Out + r.Err))
         if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) complaints += line + "\n";
@@ -52,13 +52,13 @@ TEST_F(Lintian, ReportsNoErrorAndNoWarning) {
 }
 
 TEST_F(Lintian, VersionAndContentsAreTheProgramsOwn) {
-    const ProgramRun version = Run({"dpkg-deb", "--field", deb_.string(), "Version"});
+    const ProgramRun version = test_util::Run({"dpkg-deb", "--field", deb_.string(), "Version"});
     EXPECT_EQ(version.Out, std::string(PROJECT_VERSION_TEXT) + "\n");
-    const ProgramRun maintainer = Run({"dpkg-deb", "--field", deb_.string(), "Maintainer"});
+    const ProgramRun maintainer = test_util::Run({"dpkg-deb", "--field", deb_.string(), "Maintainer"});
     EXPECT_NE(maintainer.Out.find(" <"), std::string::npos) << "a name before the address: " << maintainer.Out;
 
     const fs::path root = work_ / "root";
-    ASSERT_EQ(Run({"dpkg-deb", "-x", deb_.string(), root.string()}).Status, 0);
+    ASSERT_EQ(test_util::Run({"dpkg-deb", "-x", deb_.string(), root.string()}).Status, 0);
     for (const char* file : {"usr/bin/lumsift", "usr/bin/tabulon", "usr/libexec/tabulon/tabulon-window",
                              "usr/share/man/man1/lumsift.1.gz", "usr/share/man/man1/tabulon.1.gz",
                              "usr/share/bash-completion/completions/lumsift", "usr/share/bash-completion/completions/tabulon",
@@ -69,11 +69,11 @@ TEST_F(Lintian, VersionAndContentsAreTheProgramsOwn) {
         EXPECT_TRUE(fs::exists(root / file)) << file;
     // The packaged programs print the package's version.
     for (const char* program : {"lumsift", "tabulon"}) {
-        const ProgramRun r = Run({(root / "usr/bin" / program).string(), "--version"},
+        const ProgramRun r = test_util::Run({(root / "usr/bin" / program).string(), "--version"},
                                  {{{"QT_QPA_PLATFORM", "offscreen"}}});
         EXPECT_EQ(r.Out, std::string(program) + " " + PROJECT_VERSION_TEXT + "\n") << r.Err;
     }
     // The changelog's latest entry is of this version.
-    const ProgramRun head = Run({"gzip", "-dc", (root / "usr/share/doc/lumsift-tabulon/changelog.gz").string()});
+    const ProgramRun head = test_util::Run({"gzip", "-dc", (root / "usr/share/doc/lumsift-tabulon/changelog.gz").string()});
     EXPECT_EQ(head.Out.rfind(std::string("lumsift-tabulon (") + PROJECT_VERSION_TEXT + ") ", 0), 0u) << head.Out;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/run_program.h"
+#include "project_version.h"
 
 namespace test_util {
 

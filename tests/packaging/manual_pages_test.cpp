@@ -21,7 +21,7 @@ ProgramRun Render(const fs::path& page, const std::vector<std::string>& extra = 
     std::vector<std::string> args = {"man"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), {"-E", "UTF-8", "-l", page.string()});
-    return Run(args, {{{"MANWIDTH", "200"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}}});
+    return test_util::Run(args, {{{"MANWIDTH", "200"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LC_ALL", "C.UTF-8"}}});
 }
 
 // Typographic hyphens and minus signs as the ASCII hyphen the user types.
@@ -54,7 +54,7 @@ TEST(ManualPages, TheFormatterFindsNothingToWarnAbout) {
     for (const Page& p : kPages) {
         SCOPED_TRACE(p.program);
         const std::string page = std::string(PROJECT_BUILD_DIR) + "/share/man/" + p.program + ".1";
-        const ProgramRun r = Run({"groff", "-ww", "-z", "-man", "-t", page});
+        const ProgramRun r = test_util::Run({"groff", "-ww", "-z", "-man", "-t", page});
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Err, "");
     }
@@ -63,7 +63,7 @@ TEST(ManualPages, TheFormatterFindsNothingToWarnAbout) {
 TEST(ManualPages, EveryOptionOfTheHelpIsDescribed) {
     for (const Page& p : kPages) {
         SCOPED_TRACE(p.program);
-        const ProgramRun help = Run({p.binary, "--help"});
+        const ProgramRun help = test_util::Run({p.binary, "--help"});
         ASSERT_EQ(help.Status, 0);
         const std::set<std::string> options = OptionsIn(help.Out);
         ASSERT_GE(options.size(), 8u) << help.Out;
