@@ -5,6 +5,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,6 +60,29 @@ void ExpectPixels(const QImage& image, const std::vector<Probe>& probes) {
 }
 
 const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kBlack = qRgb(0, 0, 0);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs the program with its data limited to 100 MB. The address sanitizer's shadow memory does
+// not fit such a limit: there, every allocation over 100 MB is refused with a report instead.
+ProgramRun WithinAHundredMegabytes(const std::vector<std::string>& args) {
+    RunOptions options{{{"QT_QPA_PLATFORM", "offscreen"}}};
+    if (kAddressSanitizer) {
+        const char* before = std::getenv("ASAN_OPTIONS");
+        options.Environment["ASAN_OPTIONS"] = std::string(before ? before : "") + (before && *before ? ":" : "") +
+                                              "max_allocation_size_mb=100:allocator_may_return_null=0";
+        return test_util::Run(args, options);
+    }
+    std::vector<std::string> limited = {"prlimit", "--data=100000000", "--"};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return test_util::Run(limited, options);
+}
 
 }  // namespace
 
@@ -179,9 +203,7 @@ TEST(PictureTypes, AHugeFileFailsWithinAHundredMegabytes) {
         std::filesystem::resize_file(path, uintmax_t(3) << 30);  // sparse: no disk space taken
         const ProgramRun r = Lumsift({"--preview", path, "--output", t.Path("out.png")});
         ASSERT_EQ(r.Status, 3) << r.Err;
-        const ProgramRun limited = test_util::Run({"prlimit", "--data=100000000", "--", LUMSIFT_BINARY, "--preview", path, "--output",
-                                        t.Path("out.png")},
-                                       {{{"QT_QPA_PLATFORM", "offscreen"}}});
+        const ProgramRun limited = WithinAHundredMegabytes({LUMSIFT_BINARY, "--preview", path, "--output", t.Path("out.png")});
         EXPECT_EQ(limited.Status, 3) << limited.Err;
         EXPECT_NE(limited.Err.find(c.reason), std::string::npos) << limited.Err;
         EXPECT_EQ(limited.Err.find("alloc"), std::string::npos) << limited.Err;
