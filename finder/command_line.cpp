@@ -22,7 +22,7 @@ namespace {
 constexpr const char* Usage =
     "usage: lumsift [DIR]                the picture finder window (starting in DIR)\n"
     "       lumsift -install | -uninstall installation mode\n"
-    "       lumsift --find DIR [--mask TEXT] [--types gif,jpg,bmp,ico] [--no-subdirs] [--sort KEY]...\n"
+    "       lumsift --find DIR [--mask TEXT] [--types gif,jpg,bmp,ico,png,webp] [--no-subdirs] [--sort KEY]...\n"
     "                                    list the pictures found under DIR (KEY: name, directory, type, size)\n"
     "       lumsift --preview FILE --output OUT.png|OUT.bmp\n"
     "                                    draw the 254 x 280 preview of FILE\n";

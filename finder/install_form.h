@@ -10,6 +10,7 @@
 #include "platform/icon_theme.h"
 #include "platform/program_manager.h"
 #include "platform/timer.h"
+#include "project_version.h"
 
 class QGroupBox;
 class QLabel;
@@ -32,7 +33,7 @@ void DefaultExit(int code, TExitKind kind);
 inline constexpr const char* LanguageFileName = "lumsift.lng";
 // The group and the items put into the program manager.
 inline constexpr const char* GroupName = "Lumisift";
-inline constexpr const char* ProgramItemName = "Lumisift 1.38";
+inline constexpr const char* ProgramItemName = "Lumisift " PROJECT_VERSION_TEXT;
 inline constexpr const char* UninstallItemName = "Uninstall";
 // The uninstaller, expected beside the program.
 inline constexpr const char* UninstallerName = "unlumsift";

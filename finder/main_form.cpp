@@ -68,7 +68,8 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     Label3 = Place(CentredLabel(this, "Select Drive"), 256, 24, 145, 16);
     DriveComboBox1 = Place(new platform::TDriveComboBox(this), 256, 40, 145, 22);
     Label2 = Place(CentredLabel(this, "Select Directory"), 258, 64, 140, 16);
-    Dir1 = Place(new platform::TDirectoryListBox(this), 258, 80, 140, 137);
+    // 17 pixels shorter than before PNG and WebP: their boxes sit below it.
+    Dir1 = Place(new platform::TDirectoryListBox(this), 258, 80, 140, 120);
     CheckBox1 = Place(new QCheckBox("With subdirectories", this), 258, 218, 139, 17);
     Label4 = Place(CentredLabel(this, "Filename mask"), 408, 24, 129, 16);
     Edit2 = Place(new QLineEdit("*", this), 408, 40, 129, 24);
@@ -76,6 +77,8 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     CheckBox3 = Place(new QCheckBox("JPGs", this), 480, 64, 57, 17);
     CheckBox5 = Place(new QCheckBox("ICOs", this), 408, 80, 49, 17);
     CheckBox4 = Place(new QCheckBox("BMPs", this), 480, 80, 57, 17);
+    CheckBox6 = Place(new QCheckBox("PNG", this), 258, 201, 64, 17);
+    CheckBox7 = Place(new QCheckBox("WEBP", this), 330, 201, 68, 17);
     for (TPictureType t : PictureTypes)
         TypeBox(t)->setToolTip(QStringLiteral("Search for %1s").arg(QString(PictureTypeName(t)).toUpper()));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) c->setChecked(true);
@@ -170,6 +173,8 @@ QCheckBox* TForm1::TypeBox(TPictureType type) const {
         case TPictureType::Jpg: return CheckBox3;
         case TPictureType::Bmp: return CheckBox4;
         case TPictureType::Ico: return CheckBox5;
+        case TPictureType::Png: return CheckBox6;
+        case TPictureType::Webp: return CheckBox7;
     }
     return nullptr;
 }

@@ -53,6 +53,8 @@ public:
     QCheckBox* CheckBox3;
     QCheckBox* CheckBox5;
     QCheckBox* CheckBox4;
+    QCheckBox* CheckBox6;  // PNG
+    QCheckBox* CheckBox7;  // WEBP
     QPushButton* Button2;
     QPushButton* Button1;
     QPushButton* Button3;
@@ -78,6 +80,7 @@ public:
     // Search state.
     bool StopRequested = false;
     bool SearchGifs = false, SearchJpgs = false, SearchBmps = false, SearchIcos = false;
+    bool SearchPngs = false, SearchWebps = false;
     bool SearchSubdirectories = false;
     std::time_t LastSecondSeen = 0;
     int SecondChanges = 0;

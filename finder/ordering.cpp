@@ -11,7 +11,7 @@ namespace lumsift {
 
 std::string FileTypeKey(const std::string& fileName) {
     const std::string upper = QString::fromStdString(fileName).toUpper().toStdString();
-    for (auto [piece, key] : {std::pair{".JPG", "j"}, {".GIF", "g"}, {".BMP", "b"}, {".ICO", "i"}})
+    for (auto [piece, key] : {std::pair{".JPG", "j"}, {".GIF", "g"}, {".BMP", "b"}, {".ICO", "i"}, {".PNG", "p"}, {".WEBP", "w"}})
         if (upper.find(piece) != std::string::npos) return key;
     return "";
 }

@@ -8,7 +8,8 @@
 namespace lumsift {
 
 void TForm1::BuildMaskList() {
-    Fil1.SetMask(MaskList(Edit2->text().toStdString(), {SearchGifs, SearchJpgs, SearchBmps, SearchIcos}));
+    Fil1.SetMask(MaskList(Edit2->text().toStdString(),
+                          {SearchGifs, SearchJpgs, SearchBmps, SearchIcos, SearchPngs, SearchWebps}));
 }
 
 void TForm1::ClearResults() {
@@ -53,6 +54,8 @@ void TForm1::Button2Click() {
     SearchJpgs = options.Wants(TPictureType::Jpg);
     SearchBmps = options.Wants(TPictureType::Bmp);
     SearchIcos = options.Wants(TPictureType::Ico);
+    SearchPngs = options.Wants(TPictureType::Png);
+    SearchWebps = options.Wants(TPictureType::Webp);
     SearchSubdirectories = options.Subdirectories;
     BuildMaskList();
     Fil1.Update();

@@ -57,13 +57,13 @@ bool ReadEntryInfo(Entry& e) {
 
 }  // namespace
 
-int TIcon::ChooseEntry(const std::vector<TEntryInfo>& entries) {
+int TIcon::NearestEntry(const std::vector<TEntryInfo>& entries, int width, int height) {
     int best = -1;
-    std::tuple<int, int, int64_t> bestKey{};
+    std::tuple<int64_t, int, int64_t> bestKey{};
     for (size_t i = 0; i < entries.size(); ++i) {
         const TEntryInfo& e = entries[i];
-        const std::tuple<int, int, int64_t> key{std::abs(e.Width - 32) + std::abs(e.Height - 32), -e.Bits,
-                                                -int64_t(e.Width) * e.Height};
+        const std::tuple<int64_t, int, int64_t> key{std::abs(int64_t(e.Width) - width) + std::abs(int64_t(e.Height) - height),
+                                                    -e.Bits, -int64_t(e.Width) * e.Height};
         if (best < 0 || key < bestKey) {
             best = int(i);
             bestKey = key;
@@ -109,9 +109,12 @@ void TIcon::Decode() {
     entryCount_ = 0;
     entryIndex_ = -1;
     bitCount_ = 0;
-    hasAlpha_ = false;
-    color_.clear();
-    alpha_.clear();
+    entries_.clear();
+    chosen_ = -1;
+    pixels_ = {};
+    otherEntry_ = -1;
+    other_ = {};
+    drawnIndex_ = -1;
 
     const uint8_t* d = data_.data();
     const size_t n = data_.size();
@@ -121,8 +124,7 @@ void TIcon::Decode() {
     if (6 + 16 * size_t(count) > n) Invalid("directory truncated");
 
     // Entries whose bytes lie outside the file or whose header is unusable are skipped.
-    std::vector<Entry> entries;
-    std::vector<int> indices;
+    std::vector<TStoredEntry> entries;
     for (int i = 0; i < count; ++i) {
         const uint8_t* dir = d + 6 + 16 * size_t(i);
         const uint64_t bytes = U32(dir + 8), offset = U32(dir + 12);
@@ -132,122 +134,147 @@ void TIcon::Decode() {
         e.size = size_t(bytes);
         e.png = IsPng(e.data, e.size);
         if (!ReadEntryInfo(e)) continue;
-        entries.push_back(e);
-        indices.push_back(i);
+        entries.push_back({size_t(offset), size_t(bytes), e.png, e.info, i});
     }
     if (entries.empty()) Invalid("no usable entry");
     std::vector<TEntryInfo> infos;
-    for (const Entry& e : entries) infos.push_back(e.info);
+    for (const TStoredEntry& e : entries) infos.push_back(e.Info);
     const int chosen = ChooseEntry(infos);
-    const Entry& e = entries[size_t(chosen)];
-    const int w = e.info.Width, h = e.info.Height, bits = e.info.Bits;
+    TPixels pixels = DecodeEntry(entries[size_t(chosen)]);
 
-    std::vector<uint32_t> color;
-    std::vector<uint8_t> alpha;
-    bool hasAlpha = false;
-    if (e.png) {
-        QImage image;
-        if (!image.loadFromData(e.data, int(std::min<size_t>(e.size, size_t(INT32_MAX))), "PNG") || image.isNull())
-            Invalid("damaged PNG entry");
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        const int iw = image.width(), ih = image.height();
-        color.resize(size_t(iw) * size_t(ih));
-        alpha.resize(color.size());
-        for (int y = 0; y < ih; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < iw; ++x) {
-                color[size_t(y) * size_t(iw) + size_t(x)] = row[x] & 0xFFFFFFu;
-                alpha[size_t(y) * size_t(iw) + size_t(x)] = uint8_t(qAlpha(row[x]));
-            }
-        }
-        hasAlpha = true;
-        width_ = iw;
-        height_ = ih;
-    } else {
-        const uint64_t headerSize = U32(e.data);
-        if (U32(e.data + 16) != 0) Invalid("compressed entry");
-        uint64_t tableCount = 0;
-        if (bits <= 8) {
-            const uint32_t used = U32(e.data + 32);
-            tableCount = (used == 0 || used > (1u << bits)) ? (1u << bits) : used;
-        }
-        const uint64_t xorStride = (uint64_t(w) * uint64_t(bits) + 31) / 32 * 4;
-        const uint64_t andStride = (uint64_t(w) + 31) / 32 * 4;
-        const uint64_t tableEnd = headerSize + 4 * tableCount;
-        const uint64_t andStart = tableEnd + xorStride * uint64_t(h);
-        if (headerSize > e.size || andStart + andStride * uint64_t(h) > e.size) Invalid("entry truncated");
-
-        uint32_t table[256] = {};
-        for (uint64_t i = 0; i < tableCount; ++i) {
-            const uint8_t* t = e.data + headerSize + 4 * i;
-            table[i] = (uint32_t(t[2]) << 16) | (uint32_t(t[1]) << 8) | t[0];
-        }
-        color.resize(size_t(w) * size_t(h));
-        alpha.resize(color.size());
-        for (int y = 0; y < h; ++y) {
-            // Rows are stored bottom-up.
-            const uint8_t* src = e.data + tableEnd + xorStride * uint64_t(h - 1 - y);
-            const uint8_t* mask = e.data + andStart + andStride * uint64_t(h - 1 - y);
-            uint32_t* out = color.data() + size_t(y) * size_t(w);
-            uint8_t* a = alpha.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                switch (bits) {
-                    case 1: out[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-                    case 4: out[x] = table[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)]; break;
-                    case 8: out[x] = table[src[x]]; break;
-                    case 24: out[x] = (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x]; break;
-                    default:
-                        out[x] = (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 1]) << 8) | src[4 * x];
-                        a[x] = src[4 * x + 3];
-                        hasAlpha = hasAlpha || a[x] != 0;
-                        break;
-                }
-            }
-            if (bits != 32)
-                for (int x = 0; x < w; ++x) a[x] = ((mask[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;
-        }
-        // A 32-bit entry without any alpha is drawn through its mask.
-        if (bits == 32 && !hasAlpha)
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* mask = e.data + andStart + andStride * uint64_t(h - 1 - y);
-                for (int x = 0; x < w; ++x)
-                    alpha[size_t(y) * size_t(w) + size_t(x)] = ((mask[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;
-            }
-        width_ = w;
-        height_ = h;
-    }
-    color_ = std::move(color);
-    alpha_ = std::move(alpha);
-    hasAlpha_ = hasAlpha;
+    width_ = pixels.Width;
+    height_ = pixels.Height;
+    pixels_ = std::move(pixels);
+    entries_ = std::move(entries);
+    chosen_ = chosen;
     entryCount_ = count;
-    entryIndex_ = indices[size_t(chosen)];
-    bitCount_ = bits;
+    entryIndex_ = entries_[size_t(chosen)].Index;
+    bitCount_ = entries_[size_t(chosen)].Info.Bits;
     Changed();
 }
 
+TIcon::TPixels TIcon::DecodeEntry(const TStoredEntry& stored) const {
+    const uint8_t* data = data_.data() + stored.Offset;
+    const size_t size = stored.Size;
+    const int w = stored.Info.Width, h = stored.Info.Height, bits = stored.Info.Bits;
+    TPixels p;
+    if (stored.Png) {
+        QImage image;
+        if (!image.loadFromData(data, int(std::min<size_t>(size, size_t(INT32_MAX))), "PNG") || image.isNull())
+            Invalid("damaged PNG entry");
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const int iw = image.width(), ih = image.height();
+        p.Color.resize(size_t(iw) * size_t(ih));
+        p.Alpha.resize(p.Color.size());
+        for (int y = 0; y < ih; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < iw; ++x) {
+                p.Color[size_t(y) * size_t(iw) + size_t(x)] = row[x] & 0xFFFFFFu;
+                p.Alpha[size_t(y) * size_t(iw) + size_t(x)] = uint8_t(qAlpha(row[x]));
+            }
+        }
+        p.HasAlpha = true;
+        p.Width = iw;
+        p.Height = ih;
+        return p;
+    }
+    const uint64_t headerSize = U32(data);
+    if (U32(data + 16) != 0) Invalid("compressed entry");
+    uint64_t tableCount = 0;
+    if (bits <= 8) {
+        const uint32_t used = U32(data + 32);
+        tableCount = (used == 0 || used > (1u << bits)) ? (1u << bits) : used;
+    }
+    const uint64_t xorStride = (uint64_t(w) * uint64_t(bits) + 31) / 32 * 4;
+    const uint64_t andStride = (uint64_t(w) + 31) / 32 * 4;
+    const uint64_t tableEnd = headerSize + 4 * tableCount;
+    const uint64_t andStart = tableEnd + xorStride * uint64_t(h);
+    if (headerSize > size || andStart + andStride * uint64_t(h) > size) Invalid("entry truncated");
+
+    uint32_t table[256] = {};
+    for (uint64_t i = 0; i < tableCount; ++i) {
+        const uint8_t* t = data + headerSize + 4 * i;
+        table[i] = (uint32_t(t[2]) << 16) | (uint32_t(t[1]) << 8) | t[0];
+    }
+    p.Color.resize(size_t(w) * size_t(h));
+    p.Alpha.resize(p.Color.size());
+    bool hasAlpha = false;
+    for (int y = 0; y < h; ++y) {
+        // Rows are stored bottom-up.
+        const uint8_t* src = data + tableEnd + xorStride * uint64_t(h - 1 - y);
+        const uint8_t* mask = data + andStart + andStride * uint64_t(h - 1 - y);
+        uint32_t* out = p.Color.data() + size_t(y) * size_t(w);
+        uint8_t* a = p.Alpha.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            switch (bits) {
+                case 1: out[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
+                case 4: out[x] = table[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)]; break;
+                case 8: out[x] = table[src[x]]; break;
+                case 24: out[x] = (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x]; break;
+                default:
+                    out[x] = (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 1]) << 8) | src[4 * x];
+                    a[x] = src[4 * x + 3];
+                    hasAlpha = hasAlpha || a[x] != 0;
+                    break;
+            }
+        }
+        if (bits != 32)
+            for (int x = 0; x < w; ++x) a[x] = ((mask[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;
+    }
+    // A 32-bit entry without any alpha is drawn through its mask.
+    if (bits == 32 && !hasAlpha)
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* mask = data + andStart + andStride * uint64_t(h - 1 - y);
+            for (int x = 0; x < w; ++x)
+                p.Alpha[size_t(y) * size_t(w) + size_t(x)] = ((mask[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;
+        }
+    p.HasAlpha = hasAlpha;
+    p.Width = w;
+    p.Height = h;
+    return p;
+}
+
 void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
+    if (Empty()) return;
+    std::vector<TEntryInfo> infos;
+    for (const TStoredEntry& e : entries_) infos.push_back(e.Info);
+    int nearest = NearestEntry(infos, rect.Width(), rect.Height());
+    if (nearest != chosen_ && nearest != otherEntry_) {
+        try {
+            other_ = DecodeEntry(entries_[size_t(nearest)]);
+            otherEntry_ = nearest;
+        } catch (const EInvalidGraphic&) {
+            nearest = chosen_;  // a damaged entry: the one that loaded stands in
+        }
+    }
+    drawnIndex_ = entries_[size_t(nearest)].Index;
+    DrawPixels(nearest == chosen_ ? pixels_ : other_, canvas, rect);
+}
+
+void TIcon::DrawPixels(const TPixels& pixels, TCanvas& canvas, const TRect& rect) const {
     TBitmap& dst = canvas.Bitmap();
     const int dw = rect.Width(), dh = rect.Height();
-    if (Empty() || dst.Empty() || dw <= 0 || dh <= 0) return;
+    const int sw = pixels.Width, sh = pixels.Height;
+    if (sw <= 0 || sh <= 0 || dst.Empty() || dw <= 0 || dh <= 0) return;
     const int x0 = std::max(0, -rect.Left), x1 = std::min(dw, dst.Width() - rect.Left);
     const int y0 = std::max(0, -rect.Top), y1 = std::min(dh, dst.Height() - rect.Top);
     if (x0 >= x1 || y0 >= y1) return;
     // Each target pixel takes the source pixel under its centre.
     std::vector<int> column(size_t(x1 - x0));
-    for (int i = x0; i < x1; ++i) column[size_t(i - x0)] = int((int64_t(2 * i + 1) * width_) / (2 * int64_t(dw)));
+    for (int i = x0; i < x1; ++i) column[size_t(i - x0)] = int((int64_t(2 * i + 1) * sw) / (2 * int64_t(dw)));
     const bool fast32 = dst.BitsPerPixel() == 32;
     dst.NotifyChanging();
     for (int j = y0; j < y1; ++j) {
-        const int sy = int((int64_t(2 * j + 1) * height_) / (2 * int64_t(dh)));
-        const uint32_t* srcColor = color_.data() + size_t(sy) * size_t(width_);
-        const uint8_t* srcAlpha = alpha_.data() + size_t(sy) * size_t(width_);
+        const int sy = int((int64_t(2 * j + 1) * sh) / (2 * int64_t(dh)));
+        const uint32_t* srcColor = pixels.Color.data() + size_t(sy) * size_t(sw);
+        const uint8_t* srcAlpha = pixels.Alpha.data() + size_t(sy) * size_t(sw);
         const int ty = rect.Top + j;
         uint8_t* row = fast32 ? dst.ScanLine(ty) : nullptr;
         for (int i = x0; i < x1; ++i) {
             const int sx = column[size_t(i - x0)];
             const uint32_t c = srcColor[sx];
             const unsigned a = srcAlpha[sx];
-            if (a == 0 && (hasAlpha_ || c == 0)) continue;
+            if (a == 0 && (pixels.HasAlpha || c == 0)) continue;
             const int tx = rect.Left + i;
             uint32_t under = 0;  // 0x00RRGGBB
             if (a != 255) {
@@ -262,7 +289,7 @@ void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
             uint32_t out;
             if (a == 255) {
                 out = c;
-            } else if (!hasAlpha_) {
+            } else if (!pixels.HasAlpha) {
                 out = under ^ c;  // masked non-black pixel: inverts
             } else {
                 out = 0;
@@ -290,7 +317,7 @@ QImage TIcon::ToImage() const {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width_; ++x) {
             const size_t i = size_t(y) * size_t(width_) + size_t(x);
-            out[x] = (uint32_t(alpha_[i]) << 24) | color_[i];
+            out[x] = (uint32_t(pixels_.Alpha[i]) << 24) | pixels_.Color[i];
         }
     }
     return image;
@@ -300,7 +327,7 @@ TBitmap TIcon::AndMask() const {
     TBitmap mask(width_, height_, TPixelFormat::pf1bit);
     for (int y = 0; y < height_; ++y) {
         uint8_t* row = mask.ScanLine(y);
-        const uint8_t* alpha = alpha_.data() + size_t(y) * size_t(width_);
+        const uint8_t* alpha = pixels_.Alpha.data() + size_t(y) * size_t(width_);
         for (int x = 0; x < width_; ++x)
             if (alpha[x] == 0) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
     }

@@ -112,7 +112,7 @@ void UseStream(jpeg_decompress_struct& c, TJpegStreamSource& s, TStream& stream)
 // Phase 1: header and output parameters, from memory or (when source is set)
 // from a stream. False on a libjpeg error.
 bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, TJpegStreamSource* source, int targetW, int targetH,
-                int* scale) {
+                int* scale, int* orientation) {
     d->cinfo.err = jpeg_std_error(&d->err.pub);
     d->err.pub.error_exit = JpegErrorExit;
     d->err.pub.output_message = JpegOutputMessage;
@@ -123,9 +123,16 @@ bool ReadHeader(Decoder* d, const uint8_t* data, size_t size, TJpegStreamSource*
         UseStream(d->cinfo, *source, *source->stream);
     else
         jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     jpeg_decompress_struct& c = d->cinfo;
-    *scale = TJPEGImage::ChooseScale(int(c.image_width), int(c.image_height), targetW, targetH);
+    *orientation = 1;
+    for (jpeg_saved_marker_ptr m = c.marker_list; m && *orientation == 1; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) *orientation = TJPEGImage::ExifOrientation(m->data, m->data_length);
+    // The target is of the picture as shown; orientations 5 to 8 swap its sides.
+    const bool turned = *orientation >= 5;
+    *scale = TJPEGImage::ChooseScale(int(c.image_width), int(c.image_height), turned ? targetH : targetW,
+                                     turned ? targetW : targetH);
     c.scale_num = unsigned(*scale);
     c.scale_denom = 8;
     if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
@@ -176,6 +183,26 @@ bool ReadPixels(Decoder* d, uint8_t** rows, uint8_t* cmyk) {
     return true;
 }
 
+// The stored pixels turned as an EXIF orientation says (2 to 8), into a new bitmap.
+TBitmap Oriented(const TBitmap& in, int orientation) {
+    const int w = in.Width(), h = in.Height();
+    const bool swap = orientation >= 5;
+    TBitmap out(swap ? h : w, swap ? w : h, TPixelFormat::pf32bit);
+    // For the pixel (x, y) shown: the stored column and row, each counted from one end.
+    const bool mirrorU = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+    const bool mirrorV = orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7;
+    for (int y = 0; y < out.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(out.ScanLine(y));
+        for (int x = 0; x < out.Width(); ++x) {
+            int u = swap ? y : x, v = swap ? x : y;
+            if (mirrorU) u = w - 1 - u;
+            if (mirrorV) v = h - 1 - v;
+            row[x] = reinterpret_cast<const uint32_t*>(in.ScanLine(v))[u];
+        }
+    }
+    return out;
+}
+
 [[noreturn]] void Fail(const Decoder& d) { throw EInvalidGraphic(d.err.message[0] ? d.err.message : texts::InvalidGraphic); }
 
 }  // namespace
@@ -185,6 +212,33 @@ TJPEGImage::~TJPEGImage() = default;
 
 void TJPEGImage::SetPixelLimit(int64_t pixels) { pixelLimit = pixels; }
 int64_t TJPEGImage::PixelLimit() { return pixelLimit; }
+
+int TJPEGImage::ExifOrientation(const uint8_t* data, size_t size) {
+    static const uint8_t exif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < 6 + 8 || !std::equal(exif, exif + 6, data)) return 1;
+    const uint8_t* tiff = data + 6;
+    const size_t n = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+    auto u16 = [&](size_t at) { return little ? unsigned(tiff[at] | (tiff[at + 1] << 8)) : unsigned((tiff[at] << 8) | tiff[at + 1]); };
+    auto u32 = [&](size_t at) {
+        return little ? uint32_t(u16(at)) | (uint32_t(u16(at + 2)) << 16) : (uint32_t(u16(at)) << 16) | uint32_t(u16(at + 2));
+    };
+    if (u16(2) != 42) return 1;
+    const uint64_t ifd = u32(4);
+    if (ifd + 2 > n) return 1;
+    const unsigned count = u16(size_t(ifd));
+    for (unsigned i = 0; i < count; ++i) {
+        const uint64_t entry = ifd + 2 + 12 * uint64_t(i);
+        if (entry + 12 > n) return 1;
+        constexpr unsigned kOrientation = 0x0112, kShort = 3;
+        if (u16(size_t(entry)) != kOrientation) continue;
+        if (u16(size_t(entry) + 2) != kShort || u32(size_t(entry) + 4) != 1) return 1;
+        const unsigned value = u16(size_t(entry) + 8);
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    }
+    return 1;
+}
 
 int TJPEGImage::ChooseScale(int width, int height, int targetWidth, int targetHeight) {
     if (targetWidth <= 0 || targetHeight <= 0) return 8;
@@ -213,10 +267,11 @@ void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
 void TJPEGImage::Decode(TJpegStreamSource* source) {
     width_ = height_ = 0;
     scale_ = 8;
+    orientation_ = 1;
     bitmap_.reset();
     Decoder d;
-    int scale = 8;
-    if (!ReadHeader(&d, data_.data(), data_.size(), source, targetWidth_, targetHeight_, &scale)) Fail(d);
+    int scale = 8, orientation = 1;
+    if (!ReadHeader(&d, data_.data(), data_.size(), source, targetWidth_, targetHeight_, &scale, &orientation)) Fail(d);
     const jpeg_decompress_struct& c = d.cinfo;
     const int64_t fullW = c.image_width, fullH = c.image_height;
     if (fullW <= 0 || fullH <= 0) throw EInvalidGraphic(texts::InvalidImage);
@@ -228,11 +283,13 @@ void TJPEGImage::Decode(TJpegStreamSource* source) {
     for (unsigned y = 0; y < c.output_height; ++y) rows[y] = pixels->ScanLine(int(y));
     std::vector<uint8_t> cmyk(c.out_color_space == JCS_CMYK ? size_t(c.output_width) * 4 : 0);
     if (!ReadPixels(&d, rows.data(), cmyk.empty() ? nullptr : cmyk.data())) Fail(d);
+    if (orientation != 1) pixels = std::make_unique<TBitmap>(Oriented(*pixels, orientation));
 
     bitmap_ = std::move(pixels);
-    width_ = int(fullW);
-    height_ = int(fullH);
+    width_ = int(orientation >= 5 ? fullH : fullW);
+    height_ = int(orientation >= 5 ? fullW : fullH);
     scale_ = scale;
+    orientation_ = orientation;
     Changed();
 }
 

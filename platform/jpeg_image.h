@@ -16,7 +16,8 @@ public:
     TJPEGImage();
     ~TJPEGImage() override;
 
-    // The picture's full size, also when fewer pixels were decoded.
+    // The picture's full size as shown (turned upright by its EXIF orientation), also when
+    // fewer pixels were decoded.
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     bool Empty() const override { return width_ == 0 || height_ == 0; }
@@ -41,6 +42,13 @@ public:
     const TBitmap* DecodedBitmap() const override { return bitmap_.get(); }
     // M of the scale M/8 used by the last load.
     int ScaleNumerator() const { return scale_; }
+    // The EXIF orientation of the last load (1 to 8; 1 without one): how the stored pixels
+    // were turned to be shown.
+    int Orientation() const { return orientation_; }
+
+    // The orientation tag of an APP1 segment's data ("Exif\0\0" and a TIFF header); 1 when
+    // there is none or it is not 1 to 8.
+    static int ExifOrientation(const uint8_t* data, size_t size);
 
     // M for a width x height picture and a target (8 when the picture is not
     // larger than the target, or without a target).
@@ -60,6 +68,7 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     int width_ = 0, height_ = 0;
     int scale_ = 8;
+    int orientation_ = 1;
     int targetWidth_ = 0, targetHeight_ = 0;
 };
 

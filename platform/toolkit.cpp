@@ -5,7 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/icon.h"
 #include "platform/jpeg_image.h"
-#include "platform/png_image.h"
+#include "platform/reader_image.h"
 #include "platform/svg_image.h"
 
 namespace platform {
@@ -22,6 +22,7 @@ void RegisterPictureFormats() {
     RegisterFileFormat("jpeg", "JPEG Image File", Factory<TJPEGImage>());
     RegisterFileFormat("png", "Portable Network Graphics", Factory<TPNGImage>());
     RegisterFileFormat("svg", "Scalable Vector Graphics", Factory<TSvgImage>());
+    RegisterFileFormat("webp", "WebP Image", Factory<TWebPImage>());
 }
 }  // namespace
 

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick desktop-file-utils util-linux hyperfine bc ccache xdotool
+  qt6-image-formats-plugins
+  lintian appstream groff-base man-db dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,10 +11,7 @@
 #include "maker/cli/optimize_switches.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
-
-#ifndef TABULON_VERSION
-#define TABULON_VERSION "1.38"
-#endif
+#include "project_version.h"
 
 namespace tabulon {
 
@@ -183,7 +180,7 @@ std::optional<int> RunGIFCommand(const std::vector<std::string>& args, std::ostr
         return 0;
     }
     if (mode == "--version") {
-        out << "tabulon " << TABULON_VERSION << '\n';
+        out << "tabulon " << PROJECT_VERSION_TEXT << '\n';
         return 0;
     }
     if (mode == "--info") return Info(args, out, err);

@@ -20,13 +20,13 @@ TEST(SearchOptions, MaskListAndTypeNames) {
     EXPECT_EQ(lumsift::MaskList("*", {false, false, false, false}), "");
     struct Case {
         const char* list;
-        std::array<bool, 4> types;
+        lumsift::TPictureTypeSet types;
     } cases[] = {{"gif", {true, false, false, false}},
                  {"GIF,Jpg", {true, true, false, false}},
                  {"ico, BMP", {false, false, true, true}},
                  {"jpg,jpg", {false, true, false, false}}};
     for (const Case& c : cases) EXPECT_EQ(lumsift::ParsePictureTypes(c.list), c.types) << c.list;
-    for (const char* bad : {"png", "gif,", "", "gifs"}) EXPECT_THROW(lumsift::ParsePictureTypes(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"tif", "gif,", "", "gifs"}) EXPECT_THROW(lumsift::ParsePictureTypes(bad), std::invalid_argument) << bad;
 }
 
 TEST(SearchOptions, TheWindowReadsAndWritesTheSameValue) {
@@ -68,8 +68,8 @@ TEST(CommandLine, MistakesGiveOneLineAndWhereToLookNext) {
         {{"--frobnicate"}, 2, "lumsift: unknown option '--frobnicate'\nTry 'lumsift --help'\n"},
         {{"--sort", "name"}, 2, "lumsift: --sort needs --find\n"},
         {{"--types", "gif"}, 2, "lumsift: --types needs --find\n"},
-        {{"--find", t.Path(), "--types", "png"}, 2,
-         "lumsift: unknown type 'png' (gif, jpg, bmp, ico)\nTry 'lumsift --help'\n"},
+        {{"--find", t.Path(), "--types", "tif"}, 2,
+         "lumsift: unknown type 'tif' (gif, jpg, bmp, ico, png, webp)\nTry 'lumsift --help'\n"},
         {{"--find", t.Path(), "--colour", "red"}, 2, "lumsift: unknown option '--colour'\nTry 'lumsift --help'\n"},
         {{"--find", t.Path("missing")}, 1, "lumsift: " + t.Path("missing") + ": Invalid filename\n"},
     };

@@ -90,11 +90,11 @@ TEST(Ordering, EachKeyOrdersGridAndPathListTogetherAndStably) {
 }
 
 TEST(Ordering, ManyRowsWithFewKeysKeepTheirOrder) {
-    const char* extensions[] = {".jpg", ".gif", ".bmp", ".ico", ".JPG", ".png"};
+    const char* extensions[] = {".jpg", ".gif", ".bmp", ".ico", ".JPG", ".png", ".WebP", ".tif"};
     std::vector<Row> rows, expected;
     for (int i = 0; i < 60; ++i)
-        rows.push_back({"n" + std::to_string(100 + i) + extensions[(i * 7) % 6], kX, std::to_string(i % 4)});
-    for (const char* key : {"", "b", "g", "i", "j"})
+        rows.push_back({"n" + std::to_string(100 + i) + extensions[(i * 3) % 8], kX, std::to_string(i % 4)});
+    for (const char* key : {"", "b", "g", "i", "j", "p", "w"})
         for (const Row& r : rows)
             if (lumsift::FileTypeKey(r.name) == key) expected.push_back(r);
     TForm1 f;
@@ -113,7 +113,8 @@ TEST(Ordering, ManyRowsWithFewKeysKeepTheirOrder) {
 TEST(Ordering, TypeKeys) {
     const std::pair<const char*, const char*> cases[] = {{"a.jpg", "j"}, {"A.GIF", "g"},   {"b.bMp", "b"},     {"c.ico", "i"},
                                                          {"d.jpeg", ""}, {"a.gif.bmp", "g"}, {"x.bmp.jpg", "j"}, {"gif", ""},
-                                                         {"noext", ""}, {"x.ICO.ico", "i"}};
+                                                         {"noext", ""}, {"x.ICO.ico", "i"}, {"e.Png", "p"},
+                                                         {"f.WEBP", "w"}, {"x.webp.png", "p"}, {"png", ""}};
     for (auto [name, key] : cases) EXPECT_EQ(lumsift::FileTypeKey(name), key) << name;
 }
 

@@ -20,7 +20,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
 #include "platform/jpeg_image.h"
-#include "platform/png_image.h"
+#include "platform/reader_image.h"
 
 namespace {
 

@@ -260,6 +260,58 @@ TEST(Icon, ChoosesTheEntryClosestTo32WithMostColours) {
     EXPECT_EQ(icon.Width(), 32);
 }
 
+// Each drawing takes the entry nearest its size: a 32 x 32 entry is not stretched to a preview
+// when the file has a larger one.
+TEST(Icon, DrawsTheEntryNearestTheSizeDrawnAt) {
+    auto flat = [](int size, uint32_t index) {
+        return Entry({size, size, 8, kVga16, [index](int, int) { return index; }, nullptr});
+    };
+    QImage big(256, 256, QImage::Format_ARGB32);
+    big.fill(0xFFFFFF00u);
+    // Entries 0 to 3: 48 blue, 16 red, 256 yellow (PNG), 32 lime.
+    const TIcon icon = Load(MakeIco({flat(48, 12), flat(16, 9), {0, 0, 32, PngBytes(big)}, flat(32, 10)}));
+    EXPECT_EQ(icon.EntryIndex(), 3);
+    EXPECT_EQ(icon.Width(), 32);
+    const struct {
+        int width, height;
+        int entry;
+        TColor colour;
+    } cases[] = {
+        {16, 16, 1, clRed},    {20, 20, 1, clRed},       {28, 28, 3, clLime},   {32, 32, 3, clLime},
+        {40, 40, 0, clBlue},  // as near to 32 as to 48: the larger
+        {100, 100, 0, clBlue}, {160, 160, 2, clYellow}, {254, 254, 2, clYellow}, {254, 127, 2, clYellow},
+        {12, 12, 1, clRed},
+    };
+    TIcon drawn = icon;  // a copy draws from its own bytes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TBitmap canvas = Filled(c.width, c.height, clBlack);
+        canvas.Canvas().StretchDraw(Rect(0, 0, c.width, c.height), drawn);
+        EXPECT_EQ(drawn.DrawnEntryIndex(), c.entry);
+        EXPECT_EQ(canvas.Pixel(c.width / 2, c.height / 2), c.colour);
+        EXPECT_EQ(canvas.Pixel(c.width - 1, c.height - 1), c.colour);
+    }
+    EXPECT_EQ(drawn.Width(), 32);
+
+    const ChoiceCase nearest[] = {
+        {"exact size", {{16, 16, 8}, {48, 48, 8}, {32, 32, 8}}, 1},
+        {"sides added", {{64, 16, 8}, {40, 40, 8}}, 1},
+        {"equal distance: most colours", {{40, 40, 4}, {56, 56, 4}, {56, 56, 32}}, 2},
+    };
+    for (const ChoiceCase& c : nearest) EXPECT_EQ(TIcon::NearestEntry(c.entries, 48, 48), c.chosen) << c.name;
+}
+
+// An entry that turns out damaged when first drawn leaves the drawing to the entry that loaded.
+TEST(Icon, ADamagedEntryDrawsTheLoadedOne) {
+    const std::vector<uint8_t> damaged = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                          0,    0,   0,   16,  0,    0,    0,    16,   8, 6, 0, 0, 0, 1, 2, 3};
+    TIcon icon = Load(MakeIco({Entry({32, 32, 8, kVga16, [](int, int) { return 10u; }, nullptr}), {16, 16, 32, damaged}}));
+    TBitmap canvas = Filled(16, 16, clBlack);
+    canvas.Canvas().StretchDraw(Rect(0, 0, 16, 16), icon);
+    EXPECT_EQ(icon.DrawnEntryIndex(), 0);
+    EXPECT_EQ(canvas.Pixel(8, 8), clLime);
+}
+
 TEST(Icon, DamagedFilesAreRefused) {
     const DibLayout s{8, 8, 8, kVga16, [](int x, int) { return uint32_t(x); }, [](int, int) { return false; }};
     const std::vector<uint8_t> good = MakeIco({Entry(s)});

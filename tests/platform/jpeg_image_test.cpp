@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "platform/core/streams.h"
 #include "platform/jpeg_image.h"
 #include "platform/qt_image.h"
+#include "common/exif_jpeg.h"
 
 using namespace platform;
 
@@ -341,4 +344,110 @@ TEST(JpegImage, PictureLoaderUsesExtensionAndDecodeHint) {
         EXPECT_EQ(bad.Graphic(), nullptr);
     }
     EXPECT_FALSE(PictureDecodeHint().Active());
+}
+
+// EXIF orientation: the tag is found in either byte order, anything else counts as 1.
+TEST(JpegOrientation, TheTagIsReadFromTheExifSegment) {
+    using test_util::ExifOrientationData;
+    for (bool big : {false, true})
+        for (int o = 1; o <= 8; ++o) {
+            const std::vector<uint8_t> d = ExifOrientationData(o, big);
+            EXPECT_EQ(TJPEGImage::ExifOrientation(d.data(), d.size()), o) << o << (big ? " MM" : " II");
+        }
+    auto changed = [](const std::function<void(std::vector<uint8_t>&)>& change) {
+        std::vector<uint8_t> d = ExifOrientationData(6);
+        change(d);
+        return d;
+    };
+    // Offsets inside the data: header 6, TIFF header 8, entry count 2, then the entry.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"value 0", ExifOrientationData(0)},
+        {"value 9", ExifOrientationData(9)},
+        {"no Exif name", changed([](auto& d) { d[0] = 'X'; })},
+        {"unknown byte order", changed([](auto& d) { d[6] = 'X'; })},
+        {"not 42", changed([](auto& d) { d[8] = 43; })},
+        {"another tag", changed([](auto& d) { d[16] = 0x13; })},
+        {"type LONG", changed([](auto& d) { d[18] = 4; })},
+        {"two values", changed([](auto& d) { d[20] = 2; })},
+        {"IFD past the end", changed([](auto& d) { d[10] = 200; })},
+        {"entry cut short", changed([](auto& d) { d.resize(24); })},
+        {"no entries", changed([](auto& d) { d[14] = 0; })},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TJPEGImage::ExifOrientation(c.data.data(), c.data.size()), 1) << c.name;
+}
+
+// A photo stored sideways with orientation 6 (turn 90 degrees clockwise to show): red on the
+// left of the stored pixels is the top of the picture shown.
+TEST(JpegOrientation, Orientation6IsShownUpright) {
+    QImage stored(64, 32, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) stored.setPixel(x, y, qRgb(255, 0, 0));
+    const std::vector<uint8_t> bytes = test_util::JpegWithOrientation(stored, 6);
+    TMemoryStream m(bytes);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(m);
+    EXPECT_EQ(jpeg.Orientation(), 6);
+    EXPECT_EQ(jpeg.Width(), 32);
+    EXPECT_EQ(jpeg.Height(), 64);
+    TBitmap shown(32, 64, TPixelFormat::pf32bit);
+    shown.Canvas().StretchDraw(Rect(0, 0, 32, 64), jpeg);
+    EXPECT_TRUE(Near(shown.Pixel(16, 16), clRed));
+    EXPECT_TRUE(Near(shown.Pixel(16, 48), clBlue));
+}
+
+// Every orientation shows what the toolkit's own reader shows when it turns the picture.
+TEST(JpegOrientation, EveryOrientationAgreesWithTheToolkitReader) {
+    // Eight flat blocks of 16 x 16 in a 4 x 2 grid, no two alike.
+    const QRgb colours[8] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),   qRgb(255, 255, 0),
+                             qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    QImage stored(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) stored.setPixel(x, y, colours[(y / 16) * 4 + x / 16]);
+    for (bool big : {false, true})
+        for (int o = 1; o <= 8; ++o) {
+            SCOPED_TRACE(std::to_string(o) + (big ? " MM" : " II"));
+            const std::vector<uint8_t> bytes = test_util::JpegWithOrientation(stored, o, big);
+            QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            QBuffer buffer(&data);
+            QImageReader reader(&buffer, "jpg");
+            reader.setAutoTransform(true);
+            const QImage expected = reader.read();
+            ASSERT_FALSE(expected.isNull()) << reader.errorString().toStdString();
+
+            TJPEGImage jpeg;
+            jpeg.LoadFromBytes(bytes.data(), bytes.size());
+            ASSERT_EQ(jpeg.Width(), expected.width());
+            ASSERT_EQ(jpeg.Height(), expected.height());
+            ASSERT_NE(jpeg.Bitmap(), nullptr);
+            const TBitmap& b = *jpeg.Bitmap();
+            for (int y = 8; y < expected.height(); y += 16)
+                for (int x = 8; x < expected.width(); x += 16) {
+                    const QRgb e = expected.pixel(x, y);
+                    EXPECT_TRUE(Near(b.Pixel(x, y), RGB(uint8_t(qRed(e)), uint8_t(qGreen(e)), uint8_t(qBlue(e)))))
+                        << "at " << x << "," << y;
+                }
+        }
+}
+
+// A reduced decode of a turned photo covers the target as the photo is shown: a 1000 x 300
+// photo stored sideways is shown 300 x 1000, and 7/8 gives 263 x 875 for a 254 x 280 target
+// (the stored sides would have asked for 8/8).
+TEST(JpegOrientation, ScaleTargetIsOfThePictureShown) {
+    QImage stored(1000, 300, QImage::Format_RGB32);
+    stored.fill(Qt::gray);
+    const std::vector<uint8_t> bytes = test_util::JpegWithOrientation(stored, 6);
+    TJPEGImage jpeg;
+    jpeg.SetScaleTarget(254, 280);
+    jpeg.LoadFromBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(jpeg.ScaleNumerator(), 7);
+    EXPECT_EQ(jpeg.Width(), 300);
+    EXPECT_EQ(jpeg.Height(), 1000);
+    ASSERT_NE(jpeg.Bitmap(), nullptr);
+    EXPECT_EQ(jpeg.Bitmap()->Width(), 263);
+    EXPECT_EQ(jpeg.Bitmap()->Height(), 875);
 }
