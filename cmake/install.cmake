@@ -12,6 +12,8 @@ install(FILES assets/desktop/application-x-tabulon-flip.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 install(FILES assets/desktop/tabulon-flip.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY assets/tabulon/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulon/help)
+# lumsift's Homepage and Support buttons open the README.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumsift-tabulon)
 
 set(CPACK_PACKAGE_NAME "lumsift-tabulon")
 set(CPACK_PACKAGE_VENDOR "The Tabulon Makers")

@@ -1,13 +1,14 @@
 #pragma once
-// Addresses the finder opens with the desktop.
+// Addresses the finder opens with the desktop. None is set: Homepage, Support
+// and the about box's links open the installed help instead.
 namespace lumsift::settings {
 
-inline constexpr const char* ProgramPageEnglish = "https://lumsift.example.org/en/lumsift.html";
-inline constexpr const char* ProgramPageRussian = "https://lumsift.example.org/ru/lumsift.html";
-inline constexpr const char* HomePageEnglish = "https://lumsift.example.org/en/";
-inline constexpr const char* HomePageRussian = "https://lumsift.example.org/ru/";
-inline constexpr const char* GalleryPage = "https://lumsift.example.org/gallery/";
-inline constexpr const char* MailAddress = "support@lumsift.example.org";
+inline constexpr const char* ProgramPageEnglish = "";
+inline constexpr const char* ProgramPageRussian = "";
+inline constexpr const char* HomePageEnglish = "";
+inline constexpr const char* HomePageRussian = "";
+inline constexpr const char* GalleryPage = "";
+inline constexpr const char* MailAddress = "";
 inline constexpr const char* ProductVersion = "1.38";
 
 }  // namespace lumsift::settings
