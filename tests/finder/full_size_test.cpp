@@ -118,7 +118,7 @@ TEST(FullSize, APictureThatCannotBeDrawnOpensNothingAndTheNextOneOpens) {
         ASSERT_EQ(messages.shown.size(), 1u);
         if (c.message) EXPECT_EQ(messages.shown[0], c.message);
         QSize size;
-        EXPECT_TRUE(v.Open(good, [&] { size = v.window.size(); }));
+        EXPECT_TRUE(v.Open(good, [&] { size = v.window.Image->size(); }));
         EXPECT_EQ(size, QSize(40, 30));
         EXPECT_EQ(messages.shown.size(), 1u) << messages.shown.back();
     }
@@ -137,11 +137,18 @@ TEST(FullSize, ALargePictureOpensFittedOnTheScreenAndSwitchesTo100Percent) {
         EXPECT_TRUE(free.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
         ASSERT_TRUE(w.Fitted());
         const QSize shown = w.Image->size();
-        EXPECT_TRUE(shown.width() == free.width() || shown.height() == free.height());
+        // As large as the free area allows in one direction, the window's frame included.
+        const QRect outer = w.frameGeometry();
+        EXPECT_TRUE(outer.width() == free.width() || outer.height() == free.height())
+            << outer.width() << "x" << outer.height() << " in " << free.width() << "x" << free.height();
+        EXPECT_EQ(shown, w.ScrollBox->viewport()->size());
         EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
+        // Reduced, not cut: red left, blue right (the JPEG's colours within a few steps).
         const QImage drawn = w.Image->grab().toImage();
-        EXPECT_EQ(drawn.pixel(shown.width() / 4, shown.height() / 2), qRgb(255, 0, 0));
-        EXPECT_EQ(drawn.pixel(shown.width() * 3 / 4, shown.height() / 2), qRgb(0, 0, 255));
+        const QRgb left = drawn.pixel(shown.width() / 4, shown.height() / 2);
+        const QRgb right = drawn.pixel(shown.width() * 3 / 4, shown.height() / 2);
+        EXPECT_TRUE(qRed(left) > 240 && qBlue(left) < 16) << std::hex << left;
+        EXPECT_TRUE(qBlue(right) > 240 && qRed(right) < 16) << std::hex << right;
 
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Z}) {
             QTest::keyClick(&w, key);

@@ -44,6 +44,7 @@ struct Desktop {
 };
 
 void SaveBmp(const std::string& path, int w, int h, platform::TColor color) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     platform::TBitmap b(w, h, platform::TPixelFormat::pf24bit);
     b.Canvas().Brush.Color = color;
     b.Canvas().FillRect(platform::Rect(0, 0, w, h));
@@ -328,7 +329,6 @@ TEST(StartArgument, AFileOpensItsFolderSearchesItAndShowsTheFile) {
     Desktop desktop;
     TempTree t;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "sub/d.bmp"}) {
-        std::filesystem::create_directories(std::filesystem::path(t.Path(name)).parent_path());
         SaveBmp(t.Path(name), 4, 4, platform::clWhite);
     }
     TForm1 f;
