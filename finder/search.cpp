@@ -2,6 +2,7 @@
 #include <string>
 
 #include "finder/main_form.h"
+#include "finder/mask_extension.h"
 #include "platform/application.h"
 #include "platform/core/scope_exit.h"
 

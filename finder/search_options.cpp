@@ -2,11 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <vector>
 #include <stdexcept>
-
-#include "platform/listing.h"
 
 namespace lumsift {
 
@@ -28,20 +24,6 @@ std::string MaskList(const std::string& nameMask, const std::array<bool, 4>& typ
         if (t != TPictureType::Ico) mask += ';';  // the last piece carries no separator
     }
     return mask;
-}
-
-void NarrowByExtension(TSearchOptions& options) {
-    const std::string& mask = options.NameMask;
-    const size_t dot = mask.rfind('.');
-    if (dot == std::string::npos || dot + 1 == mask.size()) return;
-    const std::string extension = QString::fromStdString(mask.substr(dot + 1)).toUpper().toStdString();
-    std::vector<TPictureType> named;
-    for (TPictureType t : PictureTypes)
-        if (platform::MatchesMask(QString(PictureTypeName(t)).toUpper().toStdString(), extension)) named.push_back(t);
-    if (named.empty()) return;
-    for (TPictureType t : PictureTypes)
-        if (std::find(named.begin(), named.end(), t) == named.end()) options.SetWanted(t, false);
-    options.NameMask = dot == 0 ? "*" : mask.substr(0, dot);
 }
 
 std::array<bool, 4> ParsePictureTypes(const std::string& list) {

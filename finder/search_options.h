@@ -30,11 +30,6 @@ struct TSearchOptions {
 // ".gif;", ".jpg;", ".bmp;", ".ico" for each wanted type in that order.
 std::string MaskList(const std::string& nameMask, const std::array<bool, 4>& types);
 
-// A name mask whose extension names picture types ("*.jpg", "holiday*.JP?")
-// keeps the types it names among those wanted, and its name part ("*" when it
-// has none). Any other mask stays as it is.
-void NarrowByExtension(TSearchOptions& options);
-
 // Reads a comma-separated list of type names without regard to case
 // ("GIF,Jpg"); raises std::invalid_argument naming an unknown type.
 std::array<bool, 4> ParsePictureTypes(const std::string& list);
