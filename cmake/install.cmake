@@ -19,6 +19,8 @@ install(FILES assets/desktop/tabulon-flip.xml DESTINATION ${CMAKE_INSTALL_DATADI
 install(DIRECTORY assets/tabulon/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulon/help)
 install(FILES assets/completion/lumsift assets/completion/tabulon
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# lumsift's Homepage and Support buttons open the README.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumsift-tabulon)
 
 # Texts that carry the version and release date: manual pages, AppStream data, the changelog.
 execute_process(COMMAND date -u -R -d "${PROJECT_RELEASE_DATE} 12:00"

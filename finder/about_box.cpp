@@ -1,12 +1,15 @@
 #include "finder/about_box.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include "finder/assets.h"
+#include "finder/help.h"
 #include "finder/settings.h"
+#include "platform/application.h"
 #include "platform/shell.h"
 
 namespace lumsift {
@@ -22,7 +25,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && onClick_) onClick_();
+        if (e->button() == Qt::LeftButton && onClick_) platform::Application().Guard(onClick_);
     }
 
 private:
@@ -52,7 +55,7 @@ TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(
     ProgramIcon->setGeometry(1, 1, 100, 100);
     ProgramIcon->setCursor(Qt::PointingHandCursor);
     ProgramIcon->Bitmap() = LoadAssetBitmap("product.bmp");
-    ProgramIcon->OnClick = [this] { Image1Click(); };
+    ProgramIcon->OnClick = [this] { platform::Application().Guard([this] { Image1Click(); }); };
 
     ProductName = new LinkLabel("Lumisift", panel, [this] { ProductNameClick(); });
     QFont big = font;
@@ -68,6 +71,7 @@ TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(
     Version->setGeometry(112, 56, 160, 24);
     Comments = new LinkLabel(settings::MailAddress, panel, [this] { CommentsClick(); });
     Comments->setGeometry(8, 124, 265, 18);
+    Comments->setVisible(*settings::MailAddress != 0);
     Label1 = new LinkLabel(settings::HomePageRussian, panel, [this] { Label1Click(); });
     Label1->setGeometry(8, 146, 265, 18);
     for (QLabel* l : {Comments, Label1}) l->setStyleSheet("color: navy; text-decoration: underline;");
@@ -80,13 +84,23 @@ TAboutBox::TAboutBox(bool russian, QWidget* parent) : QDialog(parent), russian_(
 }
 
 void TAboutBox::FormCreate() {
+    ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
     if (!russian_) Label1->setText(settings::HomePageEnglish);
+    // Without a home page the line leads to the help.
+    if (Label1->text().isEmpty()) Label1->setText("README.md");
 }
 
-void TAboutBox::Label1Click() { platform::ShellOpen(russian_ ? settings::HomePageRussian : settings::HomePageEnglish); }
+void TAboutBox::Open(const std::string& address) {
+    if (address.empty()) OpenHelp(ProgramFolder, NoHelpError);
+    else platform::ShellOpen(address);
+}
 
-void TAboutBox::CommentsClick() { platform::ShellOpen(std::string("mailto:") + settings::MailAddress); }
+void TAboutBox::Label1Click() { Open(russian_ ? settings::HomePageRussian : settings::HomePageEnglish); }
 
-void TAboutBox::Image1Click() { platform::ShellOpen(settings::GalleryPage); }
+void TAboutBox::CommentsClick() {
+    Open(*settings::MailAddress ? std::string("mailto:") + settings::MailAddress : std::string());
+}
+
+void TAboutBox::Image1Click() { Open(settings::GalleryPage); }
 
 }  // namespace lumsift

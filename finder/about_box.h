@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <string>
 
 #include "platform/controls.h"
 
@@ -26,7 +27,13 @@ public:
     void Image1Click();
     void ProductNameClick() { Image1Click(); }
 
+    // Where the installed help is looked for when no address is set, and what
+    // is said when there is none.
+    std::string ProgramFolder;
+    std::string NoHelpError = "No help is installed (README.md)";
+
 private:
+    void Open(const std::string& address);
     bool russian_;
 };
 

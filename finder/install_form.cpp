@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "finder/assets.h"
+#include "finder/search_options.h"
 #include "platform/application.h"
 #include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
@@ -87,6 +88,25 @@ std::string AddProgramItemCommand(const std::string& programPath, const std::str
            WorkingFolderField(workingFolder) + ")]";
 }
 
+std::string PictureMimeTypes() {
+    std::string types;
+    for (TPictureType t : PictureTypes) {
+        switch (t) {
+            case TPictureType::Gif: types += "image/gif;"; break;
+            case TPictureType::Jpg: types += "image/jpeg;"; break;
+            case TPictureType::Bmp: types += "image/bmp;"; break;
+            case TPictureType::Ico: types += "image/vnd.microsoft.icon;"; break;
+            case TPictureType::Png: types += "image/png;"; break;
+            case TPictureType::Webp: types += "image/webp;"; break;
+        }
+    }
+    return types;
+}
+
+std::string AssociateProgramItemCommand() {
+    return std::string("[AssociateItem(") + Q + ProgramItemName + Q + "," + Q + PictureMimeTypes() + Q + ")]";
+}
+
 std::vector<platform::TThemeIconFile> ProgramIconFiles() {
     std::vector<platform::TThemeIconFile> files;
     for (int size : {16, 32, 48, 256})
@@ -106,6 +126,12 @@ TINSTALL::TINSTALL(TInstallSettings settings, QWidget* parent)
     setFixedSize(409, 348);
     move(193, 118);
     setFont(Face("MS Sans Serif", 13));
+
+    Plan = new QLabel(this);
+    Plan->setGeometry(8, 8, 393, 216);
+    Plan->setWordWrap(true);
+    Plan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Plan->setText(QString::fromStdString(PlanText()));
 
     Label1 = new QLabel(QStringLiteral("Choose interface Language"), this);
     Label1->setGeometry(0, 232, 410, 25);
@@ -147,8 +173,9 @@ void TINSTALL::FormCreate() {
     RadioButton2->setChecked(true);
     if (settings_.FirstArgument != "-uninstall") return;
 
+    // No is the default answer.
     if (platform::Application().MessageBox("Uninstall?", "Confirm", platform::TMsgDlgType::mtConfirmation,
-                                           platform::mbYes | platform::mbNo) != platform::mrYes) {
+                                           platform::mbYes | platform::mbNo | platform::mbDefaultNo) != platform::mrYes) {
         Exit(1, TExitKind::AtOnce);
         return;
     }
@@ -166,16 +193,41 @@ void TINSTALL::Button1Click() {
     platform::InstallThemeIcon(ProgramIconName(), ProgramIconFiles());
     raise();
     activateWindow();
-    Send(DeleteGroupCommand());
-    Send(CreateGroupCommand());
-    Send(AddUninstallItemCommand(programPath_, folder));
-    Send(AddProgramItemCommand(programPath_, folder));
+    bool sent = Send(DeleteGroupCommand());
+    sent = Send(CreateGroupCommand()) && sent;
+    sent = Send(AddUninstallItemCommand(programPath_, folder)) && sent;
+    sent = Send(AddProgramItemCommand(programPath_, folder)) && sent;
+    sent = Send(AssociateProgramItemCommand()) && sent;
+    installed_ = sent;
     Button1->setEnabled(false);
     Timer1.SetEnabled(true);
+    // Said once the program manager has carried out what was sent before.
+    const std::string language = folder.empty() ? "The language file could not be written here; lumsift will start in English.\n"
+                                                : "The language is written to " + folder + "/" + LanguageFileName + ".\n";
+    const std::string menu = sent ? "\"" + std::string(ProgramItemName) + "\" is in the desktop menu and in \"Open with\" for pictures.\n"
+                                  : "The desktop menu could not be reached; nothing was added to it.\n";
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = "Done.\n\n" + language + menu + "\nThis window closes in 5 seconds."] {
+            Plan->setText(QString::fromStdString(text));
+        },
+        Qt::QueuedConnection);
 }
 
 void TINSTALL::Timer1Timer() {
-    if (++ticks_ == 5) Exit(1, TExitKind::AtOnce);
+    // Status 0 when the menu entries went in.
+    if (++ticks_ == 5) Exit(installed_ ? 0 : 1, TExitKind::AtOnce);
+}
+
+std::string TINSTALL::PlanText() const {
+    const std::string folder = QDir::currentPath().toStdString();
+    return "OK will:\n\n"
+           "\u2022 write the interface language chosen below to " + folder + "/" + LanguageFileName + "\n"
+           "\u2022 put the group \"" + std::string(GroupName) + "\" into the desktop menu, with \"" + ProgramItemName +
+           "\" and \"" + UninstallItemName + "\" (starting in " + folder + ")\n"
+           "\u2022 offer lumsift in \"Open with\" for GIF, JPEG, BMP and ICO pictures\n"
+           "\u2022 install the program's icon\n\n"
+           "Any earlier group of that name is replaced.";
 }
 
 std::string TINSTALL::ProgramIconName() const { return platform::TProgramManager::IconName("", "", programPath_); }
@@ -195,7 +247,7 @@ std::string TINSTALL::WriteLanguageFile() {
     return folder.toStdString();
 }
 
-void TINSTALL::Send(const std::string& command) { Dde.ExecuteMacro(command, false); }
+bool TINSTALL::Send(const std::string& command) { return Dde.ExecuteMacro(command, false); }
 
 void TINSTALL::Exit(int code, TExitKind kind) {
     if (settings_.Exit)

@@ -44,6 +44,11 @@ std::string DeleteGroupCommand();
 std::string CreateGroupCommand();
 std::string AddUninstallItemCommand(const std::string& programPath, const std::string& workingFolder = {});
 std::string AddProgramItemCommand(const std::string& programPath, const std::string& workingFolder = {});
+// The fifth command: the program's item opens pictures ("Open with" offers it
+// for their MIME types).
+std::string AssociateProgramItemCommand();
+// The MIME types of the pictures the program shows, separated by ";".
+std::string PictureMimeTypes();
 // The program's icon in the sizes the desktop's icon theme takes.
 std::vector<platform::TThemeIconFile> ProgramIconFiles();
 
@@ -61,6 +66,8 @@ public:
     explicit TINSTALL(TInstallSettings settings = {}, QWidget* parent = nullptr);
     ~TINSTALL() override;
 
+    // What OK will do, and afterwards what was done.
+    QLabel* Plan;
     QLabel* Label1;
     QGroupBox* GroupBox1;
     QRadioButton* Rus;
@@ -86,12 +93,16 @@ private:
     std::string WriteLanguageFile();
     // The icon name the menu entries give.
     std::string ProgramIconName() const;
-    void Send(const std::string& command);
+    // Hands a command to the program manager; false when none answers.
+    bool Send(const std::string& command);
+    std::string PlanText() const;
     void Exit(int code, TExitKind kind);
 
     TInstallSettings settings_;
     std::string programPath_;
     int ticks_ = 0;
+    // The installation reached the desktop menu.
+    bool installed_ = false;
 };
 
 }  // namespace lumsift

@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
             lumsift::ApplyTexts(*form, imageForm.get(), aboutBox.get());
             started = true;
         });
-        // lumsift DIR starts in DIR.
+        // lumsift DIR starts in DIR; lumsift FILE searches its folder and shows it.
         if (started && argc > 1) {
             try {
-                form->OpenFolder(argv[1]);
+                form->OpenArgument(argv[1]);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "lumsift: %s: %s\n", argv[1], e.what());
                 started = false;

@@ -1,9 +1,16 @@
 #include "finder/main_form.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <QString>
 #include <filesystem>
@@ -11,6 +18,7 @@
 #include "finder/about_box.h"
 #include "finder/assets.h"
 #include "finder/gif/gif_image.h"
+#include "finder/help.h"
 #include "finder/image_form.h"
 #include "finder/settings.h"
 #include "platform/application.h"
@@ -42,62 +50,104 @@ template <class Signal, class Sender>
 void On(Sender* sender, Signal signal, std::function<void()> handler) {
     QObject::connect(sender, signal, sender, [handler] { platform::Application().Guard(handler); });
 }
+
+// The size column: whole numbers, thousands grouped, to the right.
+class SizeColumn : public QStyledItemDelegate {
+public:
+    SizeColumn(QChar separator, QObject* parent) : QStyledItemDelegate(parent), separator_(separator) {}
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        QString digits = value.toString();
+        const int first = digits.startsWith('-') ? 1 : 0;
+        for (int at = digits.size() - 3; at > first; at -= 3) digits.insert(at, separator_);
+        return digits;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    QChar separator_;
+};
+
+// How a control follows the window's size: dw and dh are what the window has
+// grown by, the preview taking the upper part of dh and the table the rest.
+enum class TAnchor { Fixed, Right, RightLow, Preview, FolderList, Table };
 }  // namespace
+
+struct TForm1::TPlace {
+    QWidget* Widget;
+    QRect Base;
+    TAnchor Anchor;
+};
 
 TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterface(russian) {
     setWindowTitle("Lumisift");
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(537, 420);
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Opens at the size of the window definition and grows from there.
+    setMinimumSize(537, 420);
+    resize(537, 420);
     move(159, 67);
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     setFont(font);
 
-    SpeedButton2 = Place(new QToolButton(this), 0, 0, 121, 24);
-    SpeedButton3 = Place(new QToolButton(this), 345, 0, 96, 24);
-    SpeedButton4 = Place(new QToolButton(this), 441, 0, 96, 24);
+    auto place = [this](auto* w, int left, int top, int width, int height, TAnchor anchor = TAnchor::Right) {
+        places_.push_back(TPlace{w, QRect(left, top, width, height), anchor});
+        return Place(w, left, top, width, height);
+    };
+    SpeedButton2 = place(new QToolButton(this), 0, 0, 121, 24, TAnchor::Fixed);
+    SpeedButton3 = place(new QToolButton(this), 345, 0, 96, 24);
+    SpeedButton4 = place(new QToolButton(this), 441, 0, 96, 24);
     for (auto [b, text] : {std::pair{SpeedButton2, "About"}, {SpeedButton3, "Homepage"}, {SpeedButton4, "Support"}}) {
         b->setText(text);
         b->setAutoRaise(true);
         b->setFont(BoldFont(font));
     }
-    Bevel1 = Place(new QFrame(this), 0, 24, 256, 282);
+    Bevel1 = place(new QFrame(this), 0, 24, 256, 282, TAnchor::Preview);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Image1 = Place(new platform::TImage(this), 1, 25, 254, 280);
-    Label3 = Place(CentredLabel(this, "Select Drive"), 256, 24, 145, 16);
-    DriveComboBox1 = Place(new platform::TDriveComboBox(this), 256, 40, 145, 22);
-    Label2 = Place(CentredLabel(this, "Select Directory"), 258, 64, 140, 16);
+    Image1 = place(new platform::TImage(this), 1, 25, 254, 280, TAnchor::Preview);
+    Label3 = place(CentredLabel(this, "Select Drive"), 256, 24, 145, 16);
+    DriveComboBox1 = place(new platform::TDriveComboBox(this), 256, 40, 145, 22);
+    Label2 = place(CentredLabel(this, "Select Directory"), 258, 64, 140, 16);
     // 17 pixels shorter than before PNG and WebP: their boxes sit below it.
-    Dir1 = Place(new platform::TDirectoryListBox(this), 258, 80, 140, 120);
-    CheckBox1 = Place(new QCheckBox("With subdirectories", this), 258, 218, 139, 17);
-    Label4 = Place(CentredLabel(this, "Filename mask"), 408, 24, 129, 16);
-    Edit2 = Place(new QLineEdit("*", this), 408, 40, 129, 24);
-    CheckBox2 = Place(new QCheckBox("GIFs", this), 408, 64, 49, 17);
-    CheckBox3 = Place(new QCheckBox("JPGs", this), 480, 64, 57, 17);
-    CheckBox5 = Place(new QCheckBox("ICOs", this), 408, 80, 49, 17);
-    CheckBox4 = Place(new QCheckBox("BMPs", this), 480, 80, 57, 17);
-    CheckBox6 = Place(new QCheckBox("PNG", this), 258, 201, 64, 17);
-    CheckBox7 = Place(new QCheckBox("WEBP", this), 330, 201, 68, 17);
+    Dir1 = place(new platform::TDirectoryListBox(this), 258, 80, 140, 120, TAnchor::FolderList);
+    CheckBox1 = place(new QCheckBox("With subdirectories", this), 258, 218, 139, 17, TAnchor::RightLow);
+    Label4 = place(CentredLabel(this, "Filename mask"), 408, 24, 129, 16);
+    Edit2 = place(new QLineEdit("*", this), 408, 40, 129, 24);
+    CheckBox2 = place(new QCheckBox("GIFs", this), 408, 64, 49, 17);
+    CheckBox3 = place(new QCheckBox("JPGs", this), 480, 64, 57, 17);
+    CheckBox5 = place(new QCheckBox("ICOs", this), 408, 80, 49, 17);
+    CheckBox4 = place(new QCheckBox("BMPs", this), 480, 80, 57, 17);
+    CheckBox6 = place(new QCheckBox("PNG", this), 258, 201, 64, 17, TAnchor::RightLow);
+    CheckBox7 = place(new QCheckBox("WEBP", this), 330, 201, 68, 17, TAnchor::RightLow);
     for (TPictureType t : PictureTypes)
         TypeBox(t)->setToolTip(QStringLiteral("Search for %1s").arg(QString(PictureTypeName(t)).toUpper()));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) c->setChecked(true);
-    Button2 = Place(new QPushButton("Find picture files", this), 400, 97, 137, 24);
-    Button1 = Place(new QPushButton("Start to show pictures", this), 400, 121, 137, 24);
-    Button3 = Place(new QPushButton("Stop", this), 400, 145, 137, 24);
-    Label1 = Place(CentredLabel(this, "Changing interval (ms)"), 400, 172, 137, 16);
-    Edit1 = Place(new QLineEdit("1000", this), 400, 190, 137, 20);
-    Button4 = Place(new QPushButton("Set", this), 400, 210, 137, 24);
-    Button5 = Place(new QPushButton("<<Previous", this), 258, 234, 142, 24);
-    Button6 = Place(new QPushButton("Next>>", this), 400, 234, 137, 24);
-    Label5 = Place(CentredLabel(this, "Arrange pictures by"), 256, 262, 281, 18);
-    Button7 = Place(new QPushButton("Name", this), 257, 281, 56, 24);
-    Button8 = Place(new QPushButton("Directory", this), 313, 281, 104, 24);
-    Button9 = Place(new QPushButton("Type", this), 417, 281, 47, 24);
-    Button10 = Place(new QPushButton("Size", this), 464, 281, 73, 24);
-    Grid = Place(new platform::TStringGrid(3, 2, this), 0, 306, 537, 114);
+    Button2 = place(new QPushButton("Find picture files", this), 400, 97, 137, 24);
+    Button1 = place(new QPushButton("Start to show pictures", this), 400, 121, 137, 24);
+    Button3 = place(new QPushButton("Stop", this), 400, 145, 137, 24);
+    Label1 = place(CentredLabel(this, "Changing interval (ms)"), 400, 172, 137, 16);
+    Edit1 = place(new QLineEdit("1000", this), 400, 190, 137, 20);
+    Button4 = place(new QPushButton("Set", this), 400, 210, 137, 24);
+    Button5 = place(new QPushButton("<<Previous", this), 258, 234, 142, 24, TAnchor::RightLow);
+    Button6 = place(new QPushButton("Next>>", this), 400, 234, 137, 24, TAnchor::RightLow);
+    Label5 = place(CentredLabel(this, "Arrange pictures by"), 256, 262, 281, 18, TAnchor::RightLow);
+    Button7 = place(new QPushButton("Name", this), 257, 281, 56, 24, TAnchor::RightLow);
+    Button8 = place(new QPushButton("Directory", this), 313, 281, 104, 24, TAnchor::RightLow);
+    Button9 = place(new QPushButton("Type", this), 417, 281, 47, 24, TAnchor::RightLow);
+    Button10 = place(new QPushButton("Size", this), 464, 281, 73, 24, TAnchor::RightLow);
+    Grid = place(new platform::TStringGrid(3, 2, this), 0, 306, 537, 114, TAnchor::Table);
     Grid->SetDefaultRowHeight(17);
+    // Tab leaves the table; the arrows move in it.
+    Grid->setTabKeyNavigation(false);
+    Grid->horizontalHeader()->setSectionsClickable(true);
+    Grid->setItemDelegateForColumn(2, new SizeColumn(russian ? QChar(0x00A0) : QChar(','), Grid));
     for (QPushButton* b : {Button1, Button3, Button5, Button6, Button7, Button8, Button9, Button10}) b->setEnabled(false);
+    // Enter presses the focused button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
     Timer1.SetEnabled(false);
     Timer1.SetInterval(1001);
 
@@ -111,7 +161,11 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     Timer1.OnTimer = [this] { platform::Application().Guard([this] { Timer1Timer(); }); };
     Grid->OnClick = [this] { platform::Application().Guard([this] { GridClick(); }); };
     Grid->OnDblClick = [this] { platform::Application().Guard([this] { GridDblClick(); }); };
-    Grid->OnMouseDown = [this](Qt::MouseButton b) { platform::Application().Guard([this, b] { GridMouseDown(b); }); };
+    Grid->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
+        platform::Application().Guard([this, b, x, y] { GridMouseDown(b, x, y); });
+    };
+    QObject::connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                     [this](int column) { platform::Application().Guard([this, column] { GridHeaderClick(column); }); });
     Image1->OnDblClick = [this] { platform::Application().Guard([this] { Image1DblClick(); }); };
 
     On(Button2, &QPushButton::clicked, [this] { Button2Click(); });
@@ -127,11 +181,108 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     On(SpeedButton2, &QToolButton::clicked, [this] { SpeedButton2Click(); });
     On(SpeedButton3, &QToolButton::clicked, [this] { SpeedButton3Click(); });
     On(SpeedButton4, &QToolButton::clicked, [this] { SpeedButton4Click(); });
+    // Enter in the mask box searches, in the interval box sets the interval.
+    On(Edit2, &QLineEdit::returnPressed, [this] { Button2Click(); });
+    On(Edit1, &QLineEdit::returnPressed, [this] { Button4Click(); });
+    AddKeys();
 
+    // A larger preview draws the picture again, sharp, once the resizing pauses.
+    previewReload_.setSingleShot(true);
+    previewReload_.setInterval(150);
+    QObject::connect(&previewReload_, &QTimer::timeout, this, [this] {
+        if (!searching_ && !PreviewPath().empty()) ShowPreview(PreviewPath());
+    });
+
+    ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
     // The list starts in the working directory.
     Dir1->SetDirectory(std::filesystem::current_path().generic_string());
     DriveComboBox1->ShowVolumeOf(Dir1->Directory());
     FormCreate();
+}
+
+void TForm1::AddKeys() {
+    auto key = [this](QKeySequence sequence, std::function<void()> action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        QObject::connect(shortcut, &QShortcut::activated, this, [action] { platform::Application().Guard(action); });
+    };
+    auto previous = [this] {
+        if (Button5->isEnabled()) Button5Click();
+    };
+    auto next = [this] {
+        if (Button6->isEnabled()) Button6Click();
+    };
+    key(Qt::Key_Left, previous);
+    key(Qt::Key_PageUp, previous);
+    key(Qt::Key_Right, next);
+    key(Qt::Key_PageDown, next);
+    key(Qt::Key_F11, [this] { Image1DblClick(); });
+    key(Qt::Key_Space, [this] { SpaceKey(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Button2Click(); });
+}
+
+void TForm1::SpaceKey() {
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); button && isAncestorOf(button)) {
+        if (button->isEnabled()) button->click();
+        return;
+    }
+    if (Timer1.Enabled()) {
+        Button3Click();
+    } else if (Button1->isEnabled()) {
+        Button1Click();
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter in the table (which passes it on) opens the current picture full size.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == Grid && ListBox1.Count() > 0 && !searching_) {
+        platform::Application().Guard([this] { Image1DblClick(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void TForm1::LayOut() {
+    const int dw = std::max(0, width() - 537), dh = std::max(0, height() - 420);
+    const int ph = dh / 2, gh = dh - ph;
+    for (const TPlace& p : places_) {
+        QRect r = p.Base;
+        switch (p.Anchor) {
+            case TAnchor::Fixed: break;
+            case TAnchor::Right: r.translate(dw, 0); break;
+            case TAnchor::RightLow: r.translate(dw, ph); break;
+            case TAnchor::Preview: r.adjust(0, 0, dw, ph); break;
+            case TAnchor::FolderList: r.adjust(dw, 0, dw, ph); break;
+            case TAnchor::Table: r.adjust(0, ph, dw, ph + gh); break;
+        }
+        p.Widget->setGeometry(r);
+    }
+    FitColumns();
+    if (PreviewPicture && Image1->width() > 0) {
+        try {
+            DrawPreview();
+        } catch (const std::exception&) {
+            ClearPreview();
+        }
+        previewReload_.start();
+    }
+}
+
+void TForm1::FitColumns() {
+    const bool results = ListBox1.Count() > 0 && !searching_;
+    if (results) {
+        Grid->Refresh();  // the view measures the rows it knows
+        for (int c = 0; c < 3; ++c) Grid->resizeColumnToContents(c);
+    }
+    // The folder column takes the rest of the table's width.
+    const int rest = Grid->viewport()->width() - Grid->ColWidth(0) - Grid->ColWidth(2);
+    if (!results) Grid->SetColWidth(1, std::max(338, rest));
+    else if (Grid->ColWidth(1) < rest) Grid->SetColWidth(1, rest);
 }
 
 TForm1::~TForm1() = default;
@@ -160,11 +311,48 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    platform::ShellOpen(RussianInterface ? settings::ProgramPageRussian : settings::ProgramPageEnglish);
+    const std::string page = RussianInterface ? settings::ProgramPageRussian : settings::ProgramPageEnglish;
+    if (page.empty()) OpenHelp(ProgramFolder, NoHelpError);
+    else platform::ShellOpen(page);
 }
 
 void TForm1::SpeedButton4Click() {
-    platform::ShellOpen(std::string("mailto:") + settings::MailAddress + "?subject=Support");
+    if (std::string(settings::MailAddress).empty()) OpenHelp(ProgramFolder, NoHelpError);
+    else platform::ShellOpen(std::string("mailto:") + settings::MailAddress + "?subject=Support");
+}
+
+void TForm1::GridHeaderClick(int column) {
+    // As the ordering buttons: only after a search with two results or more.
+    if (searching_ || !Button7->isEnabled()) return;
+    SortResults(column == 0 ? TSortKey::Name : column == 1 ? TSortKey::Directory : TSortKey::Size);
+    // The header's press selected its column; the current row is the picture's again.
+    Grid->SetRow(Grid->Row());
+}
+
+void TForm1::OpenArgument(const std::string& path) {
+    OpenFolder(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    const std::string file = Dir1->Directory() + (Dir1->Directory() == "/" ? "" : "/") +
+                             std::filesystem::path(path).filename().string();
+    CheckBox1->setChecked(false);
+    // Searched once the window shows, so that the walk can be watched.
+    QTimer::singleShot(0, this, [this, file] {
+        platform::Application().Guard([&] {
+            Button2Click();
+            if (!SelectPath(file)) ShowPreview(file);
+        });
+    });
+}
+
+bool TForm1::SelectPath(const std::string& path) {
+    for (int i = 0; i < ListBox1.Count(); ++i)
+        if (ListBox1.Items[size_t(i)] == path) {
+            ListBox1.ItemIndex = i;
+            ListBox1Click();
+            return true;
+        }
+    return false;
 }
 
 QCheckBox* TForm1::TypeBox(TPictureType type) const {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "finder/search_options.h"
 #include "platform/controls.h"
@@ -92,6 +94,12 @@ public:
     std::string FileCaptionJoin = " from ";
     std::string GridHint;
     std::string PreviewHint;
+    // The caption after a right-click put a path on the clipboard (the path follows).
+    std::string CopiedCaption = "Lumisift. Copied to the clipboard: ";
+    // Set refuses an interval below 1 ms with this text (%s: the text typed).
+    std::string IntervalError = "'%s' is not a valid interval: 1 ms or more";
+    // Homepage and Support without an address, when no help file is found.
+    std::string NoHelpError = "No help is installed (README.md)";
 
     platform::TBitmap FallbackBitmap;
     std::unique_ptr<platform::TPicture> PreviewPicture;
@@ -116,7 +124,10 @@ public:
     void Timer1Timer();
     void Image1DblClick();
     void GridDblClick();
-    void GridMouseDown(Qt::MouseButton button);
+    // A right-click copies the path of the row under (x, y) and says so in the caption.
+    void GridMouseDown(Qt::MouseButton button, int x, int y);
+    // A click on a column header orders by that column.
+    void GridHeaderClick(int column);
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
@@ -138,6 +149,17 @@ public:
     void OpenFolder(const std::string& path);
     void SetCaption(const std::string& caption);
     std::string Caption() const;
+    // The start-up argument: a folder opens in the folder list; a file opens its
+    // folder, which is then searched (without subfolders) and the file shown.
+    // Raises the listing's error for a folder that cannot be read.
+    void OpenArgument(const std::string& path);
+    // The path of the picture in the preview ("" when none).
+    std::string PreviewPath() const;
+    // The preview black and without a picture or a path.
+    void ClearPreview();
+
+    // The folder of the running program, where the installed help is looked for.
+    std::string ProgramFolder;
 
     // The current time in whole seconds; tests may replace it.
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
@@ -145,8 +167,22 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The keys of the window (each also in its control's hint).
+    void AddKeys();
+    // Places the controls for the window's size: the preview and the table grow with it.
+    void LayOut();
+    // Column widths for the table's content; the folder column takes what is left.
+    void FitColumns();
+    // Space: a focused button is pressed; elsewhere the slide show starts or stops.
+    void SpaceKey();
+    // Draws PreviewPicture fitted into the preview; raises when it cannot be drawn.
+    void DrawPreview();
+    // Selects a path-list entry and shows it; false when no entry has that path.
+    bool SelectPath(const std::string& path);
     // Writes the sizes read so far into the result table's size column.
     void CollectSizes();
     // Empties the path list and the table, in the view too.
@@ -156,7 +192,12 @@ private:
     // True the first time a search enters this real folder.
     bool FirstVisit();
     bool searching_ = false;
+    // The mask's name part and the types a search uses.
+    std::string searchNameMask_;
     std::set<std::pair<uint64_t, uint64_t>> visited_;
+    struct TPlace;
+    std::vector<TPlace> places_;
+    QTimer previewReload_;
     platform::TFileSizeFetcher sizes_;
 };
 

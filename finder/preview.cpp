@@ -49,15 +49,7 @@ void TForm1::ShowPreview(const std::string& path) {
     Grid->setToolTip(qpath + "\n" + QString::fromStdString(GridHint));
     Image1->setToolTip(qpath + "\n" + QString::fromStdString(PreviewHint));
     const int W = Image1->width(), H = Image1->height();
-    platform::TCanvas& canvas = Image1->Canvas();
-    canvas.Brush.Color = platform::clBlack;
-    canvas.FillRect(platform::Rect(0, 0, W, H));
     LastPreviewError.clear();
-    auto draw = [&](platform::TPicture& picture) {
-        const int w = picture.Width(), h = picture.Height();
-        if (w <= 0 || h <= 0) throw platform::EInvalidGraphic(platform::texts::InvalidImage);
-        canvas.StretchDraw(FitRect(w, h, W, H), *picture.Graphic());
-    };
     try {
         PreviewPicture = std::make_unique<platform::TPicture>();
         {
@@ -65,7 +57,7 @@ void TForm1::ShowPreview(const std::string& path) {
             platform::TDecodeHintScope hint(W, H);
             PreviewPicture->LoadFromFile(path);
         }
-        draw(*PreviewPicture);
+        DrawPreview();
     } catch (const std::exception& e) {
         LastPreviewError = e.what();
         // A GIF that cannot be drawn says why its parse stopped.
@@ -73,10 +65,33 @@ void TForm1::ShowPreview(const std::string& path) {
             if (const std::string reason = gif->ParseErrorText(); !reason.empty()) LastPreviewError = reason;
         PreviewPicture = std::make_unique<platform::TPicture>();
         PreviewPicture->SetGraphic(std::make_unique<platform::TBitmap>(FallbackBitmap));
-        canvas.FillRect(platform::Rect(0, 0, W, H));
-        draw(*PreviewPicture);
+        DrawPreview();
     }
+}
+
+void TForm1::DrawPreview() {
+    const int W = Image1->width(), H = Image1->height();
+    platform::TCanvas& canvas = Image1->Canvas();
+    canvas.Brush.Color = platform::clBlack;
+    canvas.FillRect(platform::Rect(0, 0, W, H));
     Image1->update();
+    if (!PreviewPicture || !PreviewPicture->Graphic()) return;
+    const int w = PreviewPicture->Width(), h = PreviewPicture->Height();
+    if (w <= 0 || h <= 0) throw platform::EInvalidGraphic(platform::texts::InvalidImage);
+    canvas.StretchDraw(FitRect(w, h, W, H), *PreviewPicture->Graphic());
+}
+
+void TForm1::ClearPreview() {
+    PreviewPicture.reset();
+    Grid->setToolTip(QString());
+    Image1->setToolTip(QString());
+    previewReload_.stop();
+    DrawPreview();
+}
+
+std::string TForm1::PreviewPath() const {
+    const QString hint = Image1->toolTip();
+    return hint.left(hint.indexOf('\n') < 0 ? hint.size() : hint.indexOf('\n')).toStdString();
 }
 
 void TForm1::GridClick() {
@@ -106,7 +121,13 @@ void TForm1::Button1Click() {
     Timer1.SetEnabled(true);
 }
 
-void TForm1::Button4Click() { Timer1.SetInterval(platform::StrToInt(Edit1->text().toStdString())); }
+void TForm1::Button4Click() {
+    const std::string text = Edit1->text().toStdString();
+    const int interval = platform::StrToInt(text);
+    // 0 would never tick; a negative value is no interval either.
+    if (interval <= 0) throw platform::EConvertError(platform::Format(IntervalError.c_str(), text));
+    Timer1.SetInterval(interval);
+}
 
 void TForm1::Timer1Timer() {
     if (ListBox1.Count() == 0) return;
@@ -115,10 +136,9 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Image1DblClick() {
-    const QString hint = Image1->toolTip();
-    const std::string path = hint.left(hint.indexOf('\n') < 0 ? hint.size() : hint.indexOf('\n')).toStdString();
-    if (!ImageForm) return;
-    ImageForm->Image->LoadPicture(path);
+    if (!ImageForm || ImageForm->isVisible()) return;
+    // A picture that cannot be drawn raises here and opens nothing.
+    ImageForm->LoadPicture(PreviewPath());
     ImageForm->exec();
 }
 
@@ -129,9 +149,12 @@ void TForm1::GridDblClick() {
     else if (s.Left == 1) platform::ShellOpen(Grid->Cell(1, s.Top));
 }
 
-void TForm1::GridMouseDown(Qt::MouseButton button) {
-    if (button == Qt::RightButton && ListBox1.Count() > 0 && ListBox1.ItemIndex >= 0)
-        platform::SetClipboardText(ListBox1.Items.at(size_t(ListBox1.ItemIndex)));
+void TForm1::GridMouseDown(Qt::MouseButton button, int x, int y) {
+    int col = 0, row = 0;
+    if (button != Qt::RightButton || !Grid->MouseToCell(x, y, col, row) || row > ListBox1.Count()) return;
+    const std::string path = ListBox1.Items.at(size_t(row - 1));
+    platform::SetClipboardText(path);
+    SetCaption(CopiedCaption + path);
 }
 
 }  // namespace lumsift

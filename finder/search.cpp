@@ -2,14 +2,19 @@
 #include <string>
 
 #include "finder/main_form.h"
+#include "finder/mask_extension.h"
 #include "platform/application.h"
 #include "platform/core/scope_exit.h"
 
 namespace lumsift {
 
 void TForm1::BuildMaskList() {
-    Fil1.SetMask(MaskList(Edit2->text().toStdString(),
-                          {SearchGifs, SearchJpgs, SearchBmps, SearchIcos, SearchPngs, SearchWebps}));
+    TSearchOptions o;
+    o.NameMask = Edit2->text().toStdString();
+    o.Types = {SearchGifs, SearchJpgs, SearchBmps, SearchIcos, SearchPngs, SearchWebps};
+    // "*.jpg" looks for JPGs named "*", not for "*.jpg.jpg".
+    NarrowByExtension(o);
+    Fil1.SetMask(MaskList(o.NameMask, o.Types));
 }
 
 void TForm1::ClearResults() {
@@ -79,6 +84,12 @@ void TForm1::Button2Click() {
         for (QPushButton* b : {Button6, Button7, Button8, Button9, Button10}) b->setEnabled(true);
     Grid->SetColWidth(2, Grid->RowCount() < 7 ? 82 : 62);
     Button3->setEnabled(false);
+    searching_ = false;
+    // Whole sizes and names, the folder column taking what is left (a hidden
+    // window fits them when it shows); no picture stays in the preview after a
+    // search that found nothing.
+    if (isVisible()) FitColumns();
+    if (ListBox1.Count() == 0) ClearPreview();
     Grid->Refresh();
 }
 

@@ -78,6 +78,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     if (buttons & mbOK) qb |= QMessageBox::Ok;
     if (buttons & mbCancel) qb |= QMessageBox::Cancel;
     box.setStandardButtons(qb);
+    if (buttons & mbDefaultNo) box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
         case QMessageBox::Yes: return mrYes;
         case QMessageBox::No: return mrNo;

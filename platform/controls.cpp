@@ -193,8 +193,17 @@ void TStringGrid::UserSelected() {
     if (OnClick) OnClick();
 }
 
+bool TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    const QModelIndex at = indexAt(QPoint(x, y));
+    if (!at.isValid() || at.row() + 1 >= rowCount_) return false;
+    col = at.column();
+    row = at.row() + 1;
+    return true;
+}
+
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown) OnMouseDown(event->button());
+    const QPoint at = event->position().toPoint();
+    if (OnMouseDown) OnMouseDown(event->button(), at.x(), at.y());
     // A right click does not move the selection.
     if (event->button() == Qt::RightButton) return;
     QTableView::mousePressEvent(event);

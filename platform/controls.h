@@ -116,7 +116,10 @@ public:
     // current one again); changes made by the grid itself never fire it.
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
-    std::function<void(Qt::MouseButton)> OnMouseDown;
+    // A button pressed at (x, y) of the cells' area, before the grid acts on it.
+    std::function<void(Qt::MouseButton, int x, int y)> OnMouseDown;
+    // The cell at (x, y) of the cells' area (grid rows, the header being row 0), or false.
+    bool MouseToCell(int x, int y, int& col, int& row) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -354,6 +354,35 @@ bool TProgramManager::AddItem(const std::string& commandLine, const std::string&
     return WriteMenu(current_);
 }
 
+bool TProgramManager::AssociateItem(const std::string& item, const std::string& mimeTypes) {
+    const std::string name = CleanText(Trim(item));
+    if (current_.empty() || name.empty()) return false;
+    const std::string fileName = EntryFile(current_, name);
+    QFile file(Q(fileName));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    file.close();
+    // MIME type names: letters, digits and . + - / only.
+    std::string types;
+    for (const QString& type : QString::fromStdString(mimeTypes).split(';', Qt::SkipEmptyParts)) {
+        const QString t = type.trimmed();
+        if (!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
+                return c.isLetterOrNumber() && c.unicode() < 128 || c == '.' || c == '+' || c == '-' || c == '/';
+            }))
+            types += t.toStdString() + ";";
+    }
+    std::string text;
+    for (const QString& line : lines) {
+        if (line.startsWith("MimeType=")) continue;
+        std::string l = line.toStdString();
+        if (line.startsWith("Exec=") && !line.endsWith(" %f")) l += " %f";
+        text += l + "\n";
+    }
+    if (!types.empty()) text += "MimeType=" + types + "\n";
+    WriteText(fileName, text);
+    return true;
+}
+
 bool TProgramManager::Execute(const std::string& macro) {
     std::vector<TProgManCommand> commands;
     if (!ParseProgManMacro(macro, commands)) return false;
@@ -369,6 +398,8 @@ bool TProgramManager::Execute(const std::string& macro) {
                 done = DeleteGroup(Unquote(a[0]));
             } else if (SameText(c.Name, "ShowGroup") && !a.empty()) {
                 done = ShowGroup(Unquote(a[0]));
+            } else if (SameText(c.Name, "AssociateItem") && a.size() >= 2) {
+                done = AssociateItem(Unquote(a[0]), Unquote(a[1]));
             } else if (SameText(c.Name, "AddItem") && !a.empty()) {
                 // AddItem(command line, name, icon file, icon index, x, y, working folder, ...)
                 done = AddItem(a[0], Unquote(arg(1)), Unquote(arg(2)), Unquote(arg(3)), Unquote(arg(6)));

@@ -62,6 +62,10 @@ public:
     bool AddItem(const std::string& commandLine, const std::string& name, const std::string& iconPath,
                  const std::string& iconIndex, const std::string& workingDirectory);
     bool ShowGroup(const std::string& group);
+    // Lets an item of the group created or shown last open files: its command
+    // takes the file (%f) and the desktop offers it for the MIME types (a list
+    // separated by ";"). False when there is no such item.
+    bool AssociateItem(const std::string& item, const std::string& mimeTypes);
 
     // Where a group and its items live.
     static std::string MenuFile(const std::string& group);

@@ -12,6 +12,7 @@
 namespace lumsift {
 
 namespace giftexts {
+inline constexpr const char* InvalidSignature = "Invalid GIF signature";
 inline constexpr const char* InvalidSeparator = "Invalid GIF format seperator: $%x";
 inline constexpr const char* IndexOutOfRange = "Index %d out of range [0..%d]";
 inline constexpr const char* InvalidFrame = "Invalid frame number %d (0..%d)";

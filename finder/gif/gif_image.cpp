@@ -37,6 +37,15 @@ TGIFErrorHandler& ErrorHandler() {
     return handler;
 }
 
+// The repeat count of a looping block ("NETSCAPE2.0" or "ANIMEXTS1.0", sub-block 1), else -1.
+int LoopingCount(TApplicationExtension& app) {
+    const std::string id(reinterpret_cast<const char*>(app.Identifier), 11);
+    if (id != "NETSCAPE2.0" && id != "ANIMEXTS1.0") return -1;
+    const auto* d = static_cast<const uint8_t*>(app.Data.Memory());
+    if (app.Data.Size() < 3 || d[0] != 1) return -1;
+    return d[1] | d[2] << 8;
+}
+
 platform::TMappedStream& StreamOf(TGIFData& data) {
     if (!data.Stream) throw platform::EReadError(platform::texts::StreamRead);
     return *data.Stream;
@@ -62,7 +71,15 @@ bool TGIFData::ReserveFrameBytes(int64_t bytes) {
 void TGIFData::EnsureParsed() {
     if (Frames) return;
     platform::TMappedStream& s = StreamOf(*this);
-    s.SetPosition(6);  // signature and version are not checked
+    // "GIF" first; the version is not checked.
+    uint8_t signature[3];
+    s.SetPosition(0);
+    s.ReadBuffer(signature, 3);
+    if (signature[0] != 'G' || signature[1] != 'I' || signature[2] != 'F') {
+        ParseError = std::make_exception_ptr(platform::EInvalidGraphic(giftexts::InvalidSignature));
+        std::rethrow_exception(ParseError);
+    }
+    s.SetPosition(6);
     // Field by field: a header cut short keeps the fields read before the cut.
     uint8_t b[2];
     s.ReadBuffer(b, 2);
@@ -104,8 +121,13 @@ void TGIFFrame::LoadFrame() {
             case 0xFF: extension = std::make_unique<TApplicationExtension>(s); break;
             default: SkipSubBlocks(s); break;
         }
-        if (auto* control = dynamic_cast<const TGraphicControlExtension*>(extension.get()))
+        if (auto* control = dynamic_cast<const TGraphicControlExtension*>(extension.get())) {
             TransparentIndex = (control->Raw[0] & 1) ? control->Raw[3] : -1;
+            Delay = control->Raw[1] | control->Raw[2] << 8;
+            Disposal = (control->Raw[0] >> 2) & 7;
+        }
+        if (auto* app = dynamic_cast<TApplicationExtension*>(extension.get()); app && data_.LoopCount < 0)
+            data_.LoopCount = LoopingCount(*app);
         if (extension) {
             if (!extensions) extensions = std::make_unique<TOwnedObjectList<TGIFExtension>>();
             extensions->Add(std::move(extension));
@@ -119,6 +141,7 @@ void TGIFFrame::LoadFrame() {
     if (b != 0x2C) throw platform::EInvalidGraphic(SeparatorMessage(b));
 
     const TImageDescriptor descriptor(s, data_.GlobalColorTable.get());
+    HasImage = true;
     Left = descriptor.Left;
     Top = descriptor.Top;
     TRasterData raster(s);

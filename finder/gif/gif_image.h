@@ -36,6 +36,11 @@ public:
 
     uint16_t Left = 0, Top = 0;
     int TransparentIndex = -1;  // none
+    // The graphic control's timing: hundredths of a second and disposal method (0 without one).
+    int Delay = 0;
+    int Disposal = 0;
+    // False for the empty frame that extensions after the last image make.
+    bool HasImage = false;
 
 private:
     TGIFData& data_;
@@ -76,6 +81,8 @@ public:
     uint8_t PackedFields = 0;
     uint8_t BackgroundIndex = 0;
     uint8_t AspectRatio = 0;
+    // The looping block's repeat count (0: endlessly), -1 when the file has none.
+    int LoopCount = -1;
 
 private:
     ~TGIFData() = default;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/run_program.h"
 #include "common/scoped_env.h"
 #include "finder/install_form.h"
 #include "finder/install_mode.h"
@@ -80,7 +81,8 @@ protected:
         platform::Application().OnMessageBox = [this](const std::string& text, const std::string& caption,
                                                       platform::TMsgDlgType type, unsigned buttons) {
             EXPECT_EQ(type, platform::TMsgDlgType::mtConfirmation);
-            EXPECT_EQ(buttons, unsigned(platform::mbYes | platform::mbNo));
+            // No is the default answer.
+            EXPECT_EQ(buttons, unsigned(platform::mbYes | platform::mbNo | platform::mbDefaultNo));
             questions.push_back(text + "|" + caption);
             return answer;
         };
@@ -130,6 +132,7 @@ std::vector<std::string> ExpectedCommands(const std::string& path, const std::st
         "[CreateGroup(\"Lumisift\")]",
         "[AddItem(\"" + path + "\" -uninstall,\"Uninstall\",shell32.dll,32," + start + ")]",
         "[AddItem(\"" + path + "\",\"Lumisift 1.38\",,," + start + ")]",
+        "[AssociateItem(\"Lumisift 1.38\",\"image/gif;image/jpeg;image/bmp;image/vnd.microsoft.icon;image/png;image/webp;\")]",
     };
 }
 
@@ -221,7 +224,7 @@ TEST_F(Install, WindowAsCreated) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(Install, OkWritesTheLanguageAndSendsTheFourCommands) {
+TEST_F(Install, OkWritesTheLanguageAndSendsTheFiveCommands) {
     struct Case {
         bool russian;
         std::string file;
@@ -241,15 +244,71 @@ TEST_F(Install, OkWritesTheLanguageAndSendsTheFourCommands) {
     }
 }
 
-TEST_F(Install, TheFifthTickEndsTheProcessWithCodeOne) {
+// The window says what OK will do and, once the program manager has carried it out, that it
+// is done; the fifth tick ends the process with status 0, or 1 when no program manager answered.
+TEST_F(Install, SaysWhatItDoesAndEndsWithStatusZeroOnSuccess) {
+    {
+        TINSTALL form(Settings("-install"));
+        const std::string plan = form.Plan->text().toStdString();
+        for (const std::string& part : {work.toStdString() + "/lumsift.lng", std::string("\"Lumisift 1.38\""),
+                                        std::string("\"Uninstall\""), std::string("Open with"), std::string("icon")})
+            EXPECT_NE(plan.find(part), std::string::npos) << part << " in " << plan;
+        EXPECT_TRUE(form.Plan->isVisibleTo(&form));
+        form.Button1Click();
+        QCoreApplication::processEvents();
+        const std::string done = form.Plan->text().toStdString();
+        EXPECT_EQ(done.rfind("Done.", 0), 0u) << done;
+        EXPECT_NE(done.find(work.toStdString() + "/lumsift.lng"), std::string::npos) << done;
+        EXPECT_NE(done.find("is in the desktop menu"), std::string::npos) << done;
+        ASSERT_TRUE(form.Timer1.OnTimer);
+        for (int tick = 1; tick <= 7; ++tick) {
+            form.Timer1.OnTimer();  // what the running timer calls on each tick
+            EXPECT_EQ(exits.size(), tick < 5 ? 0u : 1u) << "tick " << tick;
+        }
+        EXPECT_EQ(exits, (std::vector<Exit>{{0, TExitKind::AtOnce}}));
+    }
+    // No program manager: the window says so and the status is 1.
+    exits.clear();
+    platform::SetDdeServer("PROGMAN", {});  // the shell's start of PROGMAN is only recorded
     TINSTALL form(Settings("-install"));
     form.Button1Click();
-    ASSERT_TRUE(form.Timer1.OnTimer);
-    for (int tick = 1; tick <= 7; ++tick) {
-        form.Timer1.OnTimer();  // what the running timer calls on each tick
-        EXPECT_EQ(exits.size(), tick < 5 ? 0u : 1u) << "tick " << tick;
-    }
+    QCoreApplication::processEvents();
+    EXPECT_NE(form.Plan->text().toStdString().find("could not be reached"), std::string::npos)
+        << form.Plan->text().toStdString();
+    for (int tick = 1; tick <= 5; ++tick) form.Timer1.OnTimer();
     EXPECT_EQ(exits, (std::vector<Exit>{{1, TExitKind::AtOnce}}));
+}
+
+// The program's entry opens pictures: its command takes the file and "Open with" offers it
+// for the picture types; desktop-file-validate (scripts/setup.sh) accepts it.
+TEST_F(Install, TheProgramEntryOpensPictures) {
+    TINSTALL form(Settings("-install"));
+    form.Button1Click();
+    QCoreApplication::processEvents();
+    const QString file = QString::fromStdString(platform::TProgramManager::EntryFile("Lumisift", "Lumisift 1.38"));
+    const std::string entry = ReadFile(file);
+    EXPECT_NE(entry.find("\nExec=\"/opt/My Programs/lumsift\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=image/gif;image/jpeg;image/bmp;image/vnd.microsoft.icon;image/png;image/webp;\n"), std::string::npos)
+        << entry;
+    const std::string uninstall =
+        ReadFile(QString::fromStdString(platform::TProgramManager::EntryFile("Lumisift", "Uninstall")));
+    EXPECT_EQ(uninstall.find("MimeType"), std::string::npos) << uninstall;
+    const test_util::ProgramRun r = test_util::Run({"desktop-file-validate", file.toStdString()});
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_EQ((r.Out + r.Err).find("warning"), std::string::npos) << r.Out << r.Err;
+
+    // Installing again gives the same entry, not a second %f.
+    TINSTALL again(Settings("-install"));
+    again.Button1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFile(file), entry);
+}
+
+// The menu entry the package installs matches: it takes a file and lists the same types.
+TEST(PackagedEntry, TakesAFileAndListsThePictureTypes) {
+    const std::string entry = ReadFile(QString(TEST_DATA_DIR) + "/../../assets/desktop/lumsift.desktop");
+    EXPECT_NE(entry.find("\nExec=lumsift %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=" + lumsift::PictureMimeTypes() + "\n"), std::string::npos) << entry;
 }
 
 TEST_F(Install, InstallingTwiceLeavesOneGroup) {
@@ -387,7 +446,7 @@ TEST_F(Install, RunInstallModeReturnsTheExitCode) {
         form->Button1->click();
         for (int i = 0; i < 5; ++i) form->Timer1Timer();
     });
-    EXPECT_EQ(lumsift::RunInstallMode("-install", stopLoop), 1);
+    EXPECT_EQ(lumsift::RunInstallMode("-install", stopLoop), 0);
     EXPECT_EQ(ReadFile(work + "/lumsift.lng"), "Russian\n");
     EXPECT_TRUE(GroupInstalled());
     EXPECT_EQ(platform::Application().MainForm, nullptr);
@@ -405,7 +464,7 @@ TEST_F(Install, RunInstallModeReturnsTheExitCode) {
         EXPECT_EQ(GroupInstalled(), c.installedAfter);
         EXPECT_EQ(started.size(), c.starts);
     }
-    EXPECT_EQ(exits, (std::vector<Exit>{{1, TExitKind::AtOnce}, {1, TExitKind::AtOnce}, {0, TExitKind::Normal}}));
+    EXPECT_EQ(exits, (std::vector<Exit>{{0, TExitKind::AtOnce}, {1, TExitKind::AtOnce}, {0, TExitKind::Normal}}));
 }
 
 }  // namespace

@@ -95,11 +95,36 @@ const TextCase kTexts[] = {
     {"FileCaption", [](Windows& w) { return Text(w.form.FileCaption); }, "Lumisift. File: ", "Lumisift. Файл: "},
     {"FileCaptionJoin", [](Windows& w) { return Text(w.form.FileCaptionJoin); }, " from ", " из "},
     {"GridHint", [](Windows& w) { return Text(w.form.GridHint); },
-     "Click twice to view image/directory in your viewer\nClick right to copy file's path to clipboard",
+     "Click twice to view image/directory in your viewer\nClick right to copy file's path to clipboard\n"
+     "Enter or F11: the picture in full size; a click on a column's title sorts by it",
      "Щёлкните дважды, чтобы просмотреть файл или каталог в вашем средстве просмотра\nНажмите правую кнопку, чтобы "
-     "скопировать путь файла в буфер"},
-    {"PreviewHint", [](Windows& w) { return Text(w.form.PreviewHint); }, "Click twice to see picture in full size",
-     "Щёлкните дважды, чтобы увидеть картинку в полный размер"},
+     "скопировать путь файла в буфер\nEnter или F11 — картинка в полный размер; щелчок по заголовку столбца "
+     "сортирует по нему"},
+    {"PreviewHint", [](Windows& w) { return Text(w.form.PreviewHint); },
+     "Click twice (or press Enter or F11) to see picture in full size",
+     "Щёлкните дважды (или нажмите Enter или F11), чтобы увидеть картинку в полный размер"},
+    {"CopiedCaption", [](Windows& w) { return Text(w.form.CopiedCaption); }, "Lumisift. Copied to the clipboard: ",
+     "Lumisift. Скопировано в буфер: "},
+    {"IntervalError", [](Windows& w) { return Text(w.form.IntervalError); }, "'%s' is not a valid interval: 1 ms or more",
+     "'%s' — неверный интервал: нужно не меньше 1 мс"},
+    {"NoHelpError", [](Windows& w) { return Text(w.form.NoHelpError); }, "No help is installed (README.md)",
+     "Справка не установлена (README.md)"},
+    {"about box NoHelpError", [](Windows& w) { return Text(w.about.NoHelpError); }, "No help is installed (README.md)",
+     "Справка не установлена (README.md)"},
+    {"picture window, fitted", [](Windows& w) { return Text(w.image.FitHint); },
+     "Click or press Space to see the picture at 100 %",
+     "Щёлкните или нажмите пробел, чтобы увидеть картинку в натуральную величину"},
+    {"picture window, 100 %", [](Windows& w) { return Text(w.image.FullHint); },
+     "Click or press Space to fit the picture into the window", "Щёлкните или нажмите пробел, чтобы вписать картинку в окно"},
+    {"Button5 hint", HintOf(&TForm1::Button5), "Previous picture (Left, Page Up)", "Предыдущая картинка (←, Page Up)"},
+    {"Button6 hint", HintOf(&TForm1::Button6), "Next picture (Right, Page Down)", "Следующая картинка (→, Page Down)"},
+    {"Button1 hint", HintOf(&TForm1::Button1), "Start the slide show (Space)", "Начать показ (пробел)"},
+    {"Button3 hint", HintOf(&TForm1::Button3), "Stop the search or the slide show (Space)",
+     "Остановить поиск или показ (пробел)"},
+    {"Button2 hint", HintOf(&TForm1::Button2), "Search (Ctrl+F, or Enter in the mask box)",
+     "Искать (Ctrl+F или Enter в поле маски)"},
+    {"Button4 hint", HintOf(&TForm1::Button4), "Set the interval (or Enter in its box)",
+     "Установить интервал (или Enter в его поле)"},
     {"Grid header 0", HeaderOf(0), "Filename", "Имя файла"},
     {"Grid header 1", HeaderOf(1), "Directory", "Каталог с файлом"},
     {"Grid header 2", HeaderOf(2), "Size", "Размер"},
@@ -112,7 +137,8 @@ const TextCase kTexts[] = {
     {"Button8", CaptionOf(&TForm1::Button8), "Directory", "Каталогу"},
     {"Button9", CaptionOf(&TForm1::Button9), "Type", "Типу"},
     {"Button10", CaptionOf(&TForm1::Button10), "Size", "Размеру"},
-    {"Edit2 hint", HintOf(&TForm1::Edit2), "Filename mask WITHOUT extension", "Маска файла БЕЗ расширения"},
+    {"Edit2 hint", HintOf(&TForm1::Edit2), "Filename mask; an extension (*.jpg) narrows the types. Enter searches",
+     "Маска файла; расширение (*.jpg) сужает типы. Enter — искать"},
     {"CheckBox1", CaptionOf(&TForm1::CheckBox1), "With subdirectories", "С подкаталогами"},
     {"CheckBox2 hint", HintOf(&TForm1::CheckBox2), "Search for GIFs", "Искать GIF"},
     {"CheckBox3 hint", HintOf(&TForm1::CheckBox3), "Search for JPGs", "Искать JPG"},
@@ -137,8 +163,8 @@ const TextCase kTexts[] = {
     {"window caption", [](Windows& w) { return w.form.windowTitle(); }, "Lumisift", "Lumisift"},
     {"about box version", [](Windows& w) { return w.about.Version->text(); }, "Version 1.38", "Version 1.38"},
     {"about box OK", [](Windows& w) { return w.about.OKButton->text(); }, "OK", "OK"},
-    {"about box home page", [](Windows& w) { return w.about.Label1->text(); }, "https://lumsift.example.org/en/",
-     "https://lumsift.example.org/ru/"},
+    // No home page is set: the line leads to the help.
+    {"about box home page", [](Windows& w) { return w.about.Label1->text(); }, "README.md", "README.md"},
 };
 
 }  // namespace
@@ -151,36 +177,33 @@ TEST(InterfaceTexts, EveryTargetInBothLanguages) {
     }
 }
 
-TEST(InterfaceTexts, LanguageDecidesSupportAndTheAddressesOpened) {
+// No web address is set: Homepage, Support (English only) and the about box's links all open
+// the installed help.
+TEST(InterfaceTexts, LanguageDecidesSupportAndTheButtonsOpenTheHelp) {
+    TempTree t;
+    const std::string readme = t.File("share/doc/lumsift-tabulon/README.md");
+    const std::string bin = t.Dir("bin");
     std::vector<std::string> opened;
     platform::ShellHooks().Open = [&](const std::string& target) { opened.push_back(target); };
-    struct Case {
-        bool russian, support;
-        const char *programPage, *homePage;
-    } cases[] = {{false, true, "https://lumsift.example.org/en/lumsift.html", "https://lumsift.example.org/en/"},
-                 {true, false, "https://lumsift.example.org/ru/lumsift.html", "https://lumsift.example.org/ru/"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.russian);
-        Windows w(c.russian);
-        EXPECT_EQ(w.form.SpeedButton4->isEnabled(), c.support);
+    for (bool russian : {false, true}) {
+        SCOPED_TRACE(russian);
+        Windows w(russian);
+        w.form.ProgramFolder = w.about.ProgramFolder = bin;
+        EXPECT_EQ(w.form.SpeedButton4->isEnabled(), !russian);
         EXPECT_TRUE(w.form.SpeedButton3->isEnabled());
+        EXPECT_FALSE(w.about.Comments->isVisibleTo(&w.about));
         opened.clear();
         w.form.SpeedButton3Click();
         w.about.Label1Click();
-        EXPECT_EQ(opened, (std::vector<std::string>{c.programPage, c.homePage}));
+        w.about.Image1Click();
+        w.about.ProductNameClick();
+        if (!russian) w.form.SpeedButton4->click();
+        EXPECT_EQ(opened, std::vector<std::string>(russian ? 4 : 5, readme));
     }
-    opened.clear();
     Windows english(false);
     english.about.show();
     const QPoint offCentre = english.about.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << "the about box is centred on the screen";
     english.about.hide();
-    english.form.SpeedButton4->click();
-    english.about.CommentsClick();
-    english.about.Image1Click();
-    english.about.ProductNameClick();
-    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:support@lumsift.example.org?subject=Support",
-                                                "mailto:support@lumsift.example.org", "https://lumsift.example.org/gallery/",
-                                                "https://lumsift.example.org/gallery/"}));
     platform::ShellHooks().Open = nullptr;
 }

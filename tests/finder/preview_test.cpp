@@ -284,7 +284,9 @@ TEST(SlideShow, EveryTickReadsTheFileAgain) {
     EXPECT_EQ(platform::ColorToRGB(f.Image1->Bitmap().Pixel(10, 10)), platform::clRed);
 }
 
-TEST(SlideShow, SetChangesTheIntervalOnlyForAnInteger) {
+// Set takes a whole number of 1 ms or more; anything else is refused with a word and the
+// interval stays (0 used to start a slide show that never moved).
+TEST(SlideShow, SetTakesOnlyAnIntervalOfOneMillisecondOrMore) {
     Desktop desktop;
     platform::Application().Title = "Lumisift";
     TForm1 f;
@@ -296,16 +298,50 @@ TEST(SlideShow, SetChangesTheIntervalOnlyForAnInteger) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
     EXPECT_EQ(f.Timer1.Interval(), 1001);
-    f.Button4->click();  // through the standard error display
-    EXPECT_EQ(desktop.messages, std::vector<std::string>{"'abc' is not a valid integer value."});
-    EXPECT_EQ(f.Timer1.Interval(), 1001);
-
-    for (auto [text, interval] : {std::pair{"250", int64_t(250)}, {"0", int64_t(0)}, {"-1", int64_t(4294967295)}}) {
-        f.Edit1->setText(text);
-        f.Button4->click();
-        EXPECT_EQ(f.Timer1.Interval(), interval) << text;
+    const struct {
+        const char* text;
+        int64_t interval;  // after Set
+        const char* message;
+    } cases[] = {
+        {"abc", 1001, "'abc' is not a valid integer value."},
+        {"0", 1001, "'0' is not a valid interval: 1 ms or more."},
+        {"-1", 1001, "'-1' is not a valid interval: 1 ms or more."},
+        {"250", 250, nullptr},
+        {"1", 1, nullptr},
+        {"0", 1, "'0' is not a valid interval: 1 ms or more."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        desktop.messages.clear();
+        f.Edit1->setText(c.text);
+        f.Button4->click();  // through the standard error display
+        EXPECT_EQ(f.Timer1.Interval(), c.interval);
+        EXPECT_EQ(desktop.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
-    EXPECT_EQ(desktop.messages.size(), 1u);
+    // A refused interval leaves a slide show that moves.
+    Results r(3);
+    TForm1& g = *r.form;
+    g.Edit1->setText("0");
+    g.Button4->click();
+    g.Button1->click();
+    EXPECT_TRUE(g.Timer1.Enabled());
+    EXPECT_GT(g.Timer1.Interval(), 0);
+    EXPECT_TRUE(g.Timer1.Native().isActive());
+}
+
+// A search that finds nothing empties the preview: no picture, no path in the hints.
+TEST(Preview, ASearchWithoutResultsEmptiesIt) {
+    Results r(2);
+    TForm1& f = *r.form;
+    ASSERT_NE(platform::ColorToRGB(f.Image1->Bitmap().Pixel(100, 100)), kBlack);
+    f.Edit2->setText("nothing-like-this");
+    f.Button2Click();
+    ASSERT_EQ(f.ListBox1.Count(), 0);
+    EXPECT_EQ(FirstMismatch(f, [](int, int) -> std::optional<TColor> { return kBlack; }), "");
+    EXPECT_EQ(Hint(f.Image1), "");
+    EXPECT_EQ(Hint(f.Grid), "");
+    EXPECT_EQ(f.PreviewPath(), "");
+    EXPECT_EQ(f.Caption(), "Lumisift. Files found: 0");
 }
 
 // ---- full-size view ----
@@ -379,7 +415,9 @@ TEST(ResultTable, DoubleClickOpensTheFileOrItsFolderByColumn) {
     EXPECT_TRUE(desktop.opened.empty());
 }
 
-TEST(ResultTable, RightClickCopiesTheCurrentPathNotTheRowUnderThePointer) {
+// A right-click copies the path of the row under the pointer, says so in the caption, and
+// leaves the selection; a click outside the rows copies nothing.
+TEST(ResultTable, RightClickCopiesThePathOfTheRowClickedAndSaysSo) {
     Results r(3);
     TForm1& f = *r.form;
     f.show();
@@ -389,26 +427,32 @@ TEST(ResultTable, RightClickCopiesTheCurrentPathNotTheRowUnderThePointer) {
     platform::SetClipboardText("before");
     ASSERT_EQ(platform::ClipboardText(), "before") << "no clipboard on this platform";
 
-    auto press = [&](Qt::MouseButton button, int row) {
-        const QPoint at = f.Grid->visualRect(f.Grid->model()->index(row - 1, 0)).center();
+    auto press = [&](Qt::MouseButton button, QPoint at) {
         QMouseEvent e(QEvent::MouseButtonPress, at, f.Grid->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(f.Grid->viewport(), &e);
         QMouseEvent up(QEvent::MouseButtonRelease, at, f.Grid->viewport()->mapToGlobal(at), button, Qt::NoButton,
                        Qt::NoModifier);
         QApplication::sendEvent(f.Grid->viewport(), &up);
     };
-    press(Qt::RightButton, 3);
-    EXPECT_EQ(platform::ClipboardText(), r.PathOf(1));
-    EXPECT_EQ(f.ListBox1.ItemIndex, 1);
-    EXPECT_EQ(f.Grid->Row(), 2);
+    auto row = [&](int row) { return f.Grid->visualRect(f.Grid->model()->index(row - 1, 1)).center(); };
+    for (int clicked : {3, 1}) {
+        SCOPED_TRACE(clicked);
+        press(Qt::RightButton, row(clicked));
+        EXPECT_EQ(platform::ClipboardText(), r.PathOf(clicked - 1));
+        EXPECT_EQ(f.Caption(), "Lumisift. Copied to the clipboard: " + r.PathOf(clicked - 1));
+        EXPECT_EQ(f.ListBox1.ItemIndex, 1);
+        EXPECT_EQ(f.Grid->Row(), 2);
+    }
 
     platform::SetClipboardText("before");
-    press(Qt::LeftButton, 3);  // selects, copies nothing
+    press(Qt::RightButton, QPoint(5, f.Grid->viewport()->height() - 3));  // below the last row
+    EXPECT_EQ(platform::ClipboardText(), "before");
+    press(Qt::LeftButton, row(3));  // selects, copies nothing
     EXPECT_EQ(platform::ClipboardText(), "before");
     EXPECT_EQ(f.ListBox1.ItemIndex, 2);
 
     TForm1 empty;
-    empty.GridMouseDown(Qt::RightButton);
+    empty.GridMouseDown(Qt::RightButton, 5, 5);
     EXPECT_EQ(platform::ClipboardText(), "before");
 }
 

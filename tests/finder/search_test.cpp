@@ -1,4 +1,5 @@
 #include <QTimer>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,7 +42,9 @@ TEST(MaskList, EveryCombinationOfTypes) {
         EXPECT_EQ(f.Fil1.Mask(), expected[bits]) << bits;
     }
     f.SearchGifs = f.SearchJpgs = f.SearchBmps = f.SearchIcos = true;
-    for (auto [edit, mask] : {std::pair{"a*", "a*.gif;a*.jpg;a*.bmp;a*.ico"}, {"*.gif", "*.gif.gif;*.gif.jpg;*.gif.bmp;*.gif.ico"}}) {
+    // An extension that names a type narrows the types to it; another stays part of the name.
+    for (auto [edit, mask] : {std::pair{"a*", "a*.gif;a*.jpg;a*.bmp;a*.ico"}, {"*.gif", "*.gif;"}, {"b*.ICO", "b*.ico"},
+                              {"*.?mp", "*.bmp;"}, {"v1.2*", "v1.2*.gif;v1.2*.jpg;v1.2*.bmp;v1.2*.ico"}}) {
         f.Edit2->setText(edit);
         f.BuildMaskList();
         EXPECT_EQ(f.Fil1.Mask(), mask);
@@ -80,18 +83,21 @@ TEST(Search, WithoutSubdirectoriesOnlyTheStartFolder) {
     EXPECT_EQ(Rows(*f), std::vector<std::string>{"one.gif|" + t.Path() + "/|1"});
 }
 
+// Buttons by the number of results; the size column is wide enough for its widest size
+// (once it was 62 or 82 pixels whatever the sizes, and cut them short).
 TEST(Search, ButtonStatesAndSizeColumnWidthByResultCount) {
     struct Case {
         int results;
         bool slideShow, next, ordering;
-        int gridRows, sizeWidth;
-    } cases[] = {{0, false, false, false, 2, 82}, {1, true, false, false, 2, 82}, {2, true, true, true, 3, 82},
-                 {5, true, true, true, 6, 82},    {6, true, true, true, 7, 62}};
+        int gridRows;
+    } cases[] = {{0, false, false, false, 2}, {1, true, false, false, 2}, {2, true, true, true, 3},
+                 {5, true, true, true, 6},    {6, true, true, true, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.results);
         TempTree t;
-        for (int i = 0; i < c.results; ++i) t.File("p" + std::to_string(i) + ".bmp");
+        for (int i = 0; i < c.results; ++i) t.File("p" + std::to_string(i) + ".bmp", size_t(1) << (4 * i));
         auto f = SearchIn(t.Path());
+        f->show();
         f->Button2Click();
         EXPECT_EQ(f->ListBox1.Count(), c.results);
         EXPECT_EQ(f->Grid->RowCount(), c.gridRows);
@@ -100,7 +106,8 @@ TEST(Search, ButtonStatesAndSizeColumnWidthByResultCount) {
         EXPECT_FALSE(f->Button5->isEnabled());
         EXPECT_EQ(f->Button6->isEnabled(), c.next);
         for (QPushButton* b : {f->Button7, f->Button8, f->Button9, f->Button10}) EXPECT_EQ(b->isEnabled(), c.ordering);
-        EXPECT_EQ(f->Grid->ColWidth(2), c.sizeWidth);
+        const QString widest = c.results > 0 ? QString::number(qulonglong(1) << (4 * (c.results - 1))) : "";
+        EXPECT_GE(f->Grid->ColWidth(2), QFontMetrics(f->Grid->font()).horizontalAdvance(widest) + 4) << widest.toStdString();
         if (c.results == 0) {
             EXPECT_EQ(f->Grid->Cell(0, 1), "");
         }

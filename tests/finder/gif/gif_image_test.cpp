@@ -68,16 +68,73 @@ struct ScreenDepth {
 
 // ---- parsing ----
 
-TEST(GifImage, SignatureAndVersionAreNotChecked) {
+// "GIF" must come first; the version after it is not checked. A file whose first bytes are
+// not a GIF signature (a JPEG named .gif, whose JFIF bytes would read as a 17994 x 17993 screen)
+// is refused before its header is read.
+TEST(GifImage, TheSignatureIsCheckedTheVersionIsNot) {
     const std::vector<uint8_t> pixels = Ramp(12, 4);
-    std::vector<uint8_t> reference;
-    for (const char* version : {"GIF87a", "GIF89a", "JUNK!!"}) {
+    for (const char* version : {"GIF87a", "GIF89a", "GIF12z"}) {
         SCOPED_TRACE(version);
         auto image = Load(GifBuilder(4, 3, kFour, version).Pixels(4, 3, pixels, 2).Trailer().Data());
         ASSERT_EQ(image->FrameCount(), 1);
         EXPECT_EQ(image->CurrentFrame(), 0);
         EXPECT_EQ(Indices(image->FrameBitmap(0)), pixels);
         EXPECT_EQ(image->FrameBitmap(0).ColorTable()[2], (platform::TPaletteEntry{255, 0, 0, 0}));
+    }
+    const std::vector<uint8_t> jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00};
+    for (const std::vector<uint8_t>& bytes :
+         {GifBuilder(4, 3, kFour, "JUNK!!").Pixels(4, 3, pixels, 2).Trailer().Data(), jfif}) {
+        auto image = Load(bytes);
+        EXPECT_EQ(image->FrameCount(), 0);
+        EXPECT_EQ(image->Width(), 0);
+        EXPECT_EQ(image->Height(), 0);
+        EXPECT_EQ(image->ParseErrorText(), "Invalid GIF signature");
+        EXPECT_EQ(test_util::ErrorOf([&] { image->FrameBitmap(0); }), "Invalid GIF signature");
+    }
+}
+
+// What the full-size view plays by: each frame's delay, disposal and transparent index from
+// the graphic control before it, the looping block's count, and which frames hold an image.
+TEST(GifImage, FramesKeepTheirTimingAndTheFileItsLoopCount) {
+    const std::vector<uint8_t> pixels(6, 1);
+    const std::string netscape = "NETSCAPE2.0";
+    const std::vector<uint8_t> id(netscape.begin(), netscape.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int loop;
+    } cases[] = {
+        {"no looping block", GifBuilder(3, 2, kFour).Pixels(3, 2, pixels, 2).Trailer().Data(), -1},
+        {"loop 0", GifBuilder(3, 2, kFour).Extension(0xFF, {id, {1, 0, 0}}).Pixels(3, 2, pixels, 2).Trailer().Data(), 0},
+        {"loop 258", GifBuilder(3, 2, kFour).Extension(0xFF, {id, {1, 2, 1}}).Pixels(3, 2, pixels, 2).Trailer().Data(), 258},
+        {"other application block", GifBuilder(3, 2, kFour).Extension(0xFF, {std::vector<uint8_t>(11, 'X'), {1, 5, 0}})
+                                        .Pixels(3, 2, pixels, 2).Trailer().Data(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Load(c.bytes);
+        ASSERT_EQ(image->FrameCount(), 1);
+        EXPECT_EQ(image->Data().LoopCount, c.loop);
+    }
+    auto image = Load(GifBuilder(3, 2, kFour)
+                          .Pixels(3, 2, pixels, 2)
+                          .GraphicControl(2 << 2 | 1, 0x0107, 3)
+                          .Pixels(3, 2, pixels, 2)
+                          .GraphicControl(3 << 2, 0, 0)
+                          .Trailer()
+                          .Data());
+    ASSERT_EQ(image->FrameCount(), 3);
+    const auto& frames = *image->Data().Frames;
+    struct Expected {
+        int delay, disposal, transparent;
+        bool image;
+    } expected[] = {{0, 0, -1, true}, {0x0107, 2, 3, true}, {0, 3, -1, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].Delay, expected[i].delay);
+        EXPECT_EQ(frames[i].Disposal, expected[i].disposal);
+        EXPECT_EQ(frames[i].TransparentIndex, expected[i].transparent);
+        EXPECT_EQ(frames[i].HasImage, expected[i].image);
     }
 }
 

@@ -114,7 +114,7 @@ TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
     const std::string error = test_util::ParseError(platform::ReadFileBytes(path));
     EXPECT_EQ(error, c.error);
     static const std::regex known(
-        "|Stream read error|Invalid GIF format seperator: \\$[0-9A-F]+|Invalid LZW Code Size: \\d+|"
+        "|Invalid GIF signature|Stream read error|Invalid GIF format seperator: \\$[0-9A-F]+|Invalid LZW Code Size: \\d+|"
         "Invalid stream format|Code size overflow|Out of system resources");
     EXPECT_TRUE(std::regex_match(error, known)) << error;
 
@@ -134,7 +134,7 @@ TEST_P(Malformed, LoadsOrFailsWithAKnownMessage) {
     } else {
         EXPECT_EQ(image->CurrentFrame(), -1);
         EXPECT_TRUE(drawError == "Invalid frame number -1 (0.." + std::to_string(c.frames - 1) + ")" ||
-                    drawError == "Stream read error")
+                    drawError == "Stream read error" || drawError == "Invalid GIF signature")
             << drawError;
     }
 
