@@ -884,19 +884,24 @@ void TForm1::Contents1Click() { ShowHelpContents(); }
 
 // ---- the desktop menu ----
 
-void TForm1::SendToProgramManager(const std::vector<std::string>& commands) {
+void TForm1::SendToProgramManager(const std::vector<std::string>& commands, bool firstMayFail) {
     TDdeClientConv conversation;
     conversation.SetLink("PROGMAN", "PROGMAN");
     bool done = conversation.Connected();
-    for (const std::string& c : commands) done = conversation.ExecuteMacro(c, true) && done;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const bool ok = conversation.ExecuteMacro(commands[i], true);
+        if (!(i == 0 && firstMayFail)) done = ok && done;
+    }
     if (!done) throw Exception("The desktop menu could not be changed");
 }
 
 void TForm1::Install1Click() {
     const std::string program = MenuProgram();
+    // An entry from an earlier install goes first; there may be none.
     SendToProgramManager({std::string("[DeleteGroup(\"") + kMenuGroup + "\")]",
                           std::string("[CreateGroup(\"") + kMenuGroup + "\")]",
-                          "[AddItem(\"" + program + "\",\"" + kMenuItem + "\",,,)]"});
+                          "[AddItem(\"" + program + "\",\"" + kMenuItem + "\",,,)]"},
+                         true);
     QFile svg(":/tabulon/tabulon.svg");
     if (svg.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = svg.readAll();

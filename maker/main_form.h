@@ -244,8 +244,9 @@ private:
     void SetDocument(const std::string& fileName);
     // Says in the status bar how many lines were cut to the length limit.
     void ReportCutLines(int cut);
-    // The desktop menu's program manager conversation.
-    void SendToProgramManager(const std::vector<std::string>& commands);
+    // Carries out program manager commands; raises when one fails (the first may, with
+    // firstMayFail).
+    void SendToProgramManager(const std::vector<std::string>& commands, bool firstMayFail = false);
     QWidget* settingsArea_ = nullptr;
     bool closeAfterRender_ = false;
     // The flip file text of the document as last opened, saved or begun.

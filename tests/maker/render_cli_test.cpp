@@ -232,17 +232,20 @@ TEST(RenderCommand, NeedsNoDisplayWhateverPlatformIsAsked) {
     s.Height = "20";
     s.FramesPerLine = "2";
     SaveFlipFile(flp, s);
-    for (const char* platform : {"xcb", "wayland"}) {
-        SCOPED_TRACE(platform);
-        const std::string out = dir.filePath(QString("%1.gif").arg(platform)).toStdString();
+    // The same render drawn off screen, to compare with.
+    const std::string offscreen = dir.filePath("offscreen.gif").toStdString();
+    ASSERT_EQ(Tabulon({"--render", offscreen, flp}).Status, 0);
+    for (const char* asked : {"xcb", "wayland"}) {
+        SCOPED_TRACE(asked);
+        const std::string out = dir.filePath(QString("%1.gif").arg(asked)).toStdString();
         test_util::RunOptions options = test_util::WithoutDisplay();
-        options.Environment["QT_QPA_PLATFORM"] = platform;
+        options.Environment["QT_QPA_PLATFORM"] = asked;
         options.TimeoutSeconds = 120;
         const test_util::ProgramRun run = test_util::Run({TABULON_BINARY, "--render", out, flp}, options);
         EXPECT_EQ(run.Status, 0) << run.Err;
         const Decoded gif = DecodeWithGiflib(out);
         EXPECT_EQ(gif.width, 40);
-        EXPECT_EQ(gif.frames.size(), 6u);
+        EXPECT_EQ(platform::ReadFileBytes(out), platform::ReadFileBytes(offscreen));
     }
 }
 

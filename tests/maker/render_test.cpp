@@ -211,6 +211,8 @@ TEST_F(RenderTest, ErrorsComeBeforeTheRenderStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
+        errors.clear();
+        dialogs.clear();
         SetUp();
         Settings(50, 2, "1500", false);
         const std::string file = dir.filePath("never.gif").toStdString();
@@ -249,6 +251,7 @@ TEST_F(RenderTest, ABoxWithABadValueShowsIt) {
 }
 
 TEST_F(RenderTest, ShortDelaysArePointedOutFirst) {
+    NoOptimisation();
     Settings(10, 2, "1500", false);  // 1 hundredth a frame
     SetMemoLines(*form->Memo1, {"A"});
     questionAnswer = platform::mrNo;
@@ -297,7 +300,8 @@ TEST_F(RenderTest, NothingThatChangesTheDocumentWorksDuringARender) {
     const std::string otherFile = dir.filePath("other.flp").toStdString();
     SaveFlipFile(otherFile, other);
     const std::string gifFile = dir.filePath("during.gif").toStdString();
-    answers = {otherFile, gifFile};
+    // Only the save dialog may take a name: an Open during the render would take it first.
+    answers = {gifFile};
     form->show();
     QApplication::setActiveWindow(form.get());
     std::vector<std::string> enabled;
@@ -332,16 +336,46 @@ TEST_F(RenderTest, NothingThatChangesTheDocumentWorksDuringARender) {
     EXPECT_TRUE(form->tbOpen->isEnabled());
 }
 
+TEST_F(RenderTest, CancelDuringTheThirdLineStopsBeforeOptimising) {
+    Settings(50, 4, "1500", false);
+    SetMemoLines(*form->Memo1, {"A", "B", "C", "D"});
+    const int cancelAt = 2 * 5 + 2;  // the third frame of line 3
+    form->OnRenderProgress = [&](int position, int) {
+        // A click on the cancel button, handled while the render lets messages run
+        // for the next frame; that frame is still added, the one after is not.
+        if (position == cancelAt)
+            QMetaObject::invokeMethod(form->ToolbarButton973, [this] { form->ToolbarButton973->click(); },
+                                      Qt::QueuedConnection);
+    };
+    form->tbRender->click();
+    EXPECT_EQ(form->StatusText(), "Cancelled");
+    EXPECT_EQ(form->ProgressBar->value(), 0);
+    EXPECT_TRUE(dialogs.empty());  // no save dialog
+    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_FALSE(form->FlipLabel2->AutoAnimate());
+    for (auto* b : form->tbTabulon->findChildren<TToolbarButton97*>()) EXPECT_TRUE(b->ShowHint());
+    // The frames added so far stay, as added: full size, own colour tables, no global one.
+    ASSERT_EQ(gif().Frames->Count(), cancelAt + 1);
+    EXPECT_EQ(gif().Header->ColorMap.Count(), 0);
+    for (int i = 0; i <= cancelAt; ++i) {
+        EXPECT_EQ(frame(i).Width(), 64);
+        EXPECT_EQ(frame(i).Height(), 24);
+        EXPECT_GT(frame(i).ColorMap.Count(), 0);
+    }
+}
+
 // Closing the window during a render cancels it; the window then closes.
 TEST_F(RenderTest, ClosingTheWindowCancelsTheRender) {
     Settings(50, 4, "1500", false);
     SetMemoLines(*form->Memo1, {"A", "B", "C"});
     form->show();
     form->OnRenderProgress = [&](int position, int) {
-        if (position == 2) EXPECT_FALSE(form->close());
+        if (position == 2) {
+            EXPECT_FALSE(form->close());
+        }
     };
     form->tbRender->click();
-    EXPECT_EQ(gif().Frames->Count(), 3);
+    EXPECT_EQ(gif().Frames->Count(), 2);  // no frame after the close
     EXPECT_EQ(form->StatusText(), "Cancelled");
     EXPECT_TRUE(dialogs.empty());
     platform::Application().ProcessMessages();
