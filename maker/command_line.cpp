@@ -43,13 +43,18 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
     const std::string source = files.size() == 2 ? files[1] + ": " : std::string();
 
     bool failed = false;
+    TForm1* running = nullptr;
     auto& app = platform::Application();
     const auto messageBox = app.OnMessageBox;
     const auto fileDialog = TOpenDialog::Hook;
     const auto saveChanges = SaveChangesHook;
     app.OnMessageBox = [&](const std::string& text, const std::string&, platform::TMsgDlgType, unsigned) {
-        err << "tabulon: " << source << text << '\n';
+        // The error display ends its text with a full stop; error lines here have none.
+        const bool stop = !text.empty() && text.back() == '.';
+        err << "tabulon: " << source << (stop ? text.substr(0, text.size() - 1) : text) << '\n';
         failed = true;
+        // A render in progress stops at its next frame.
+        if (running) running->KeepRendering = false;
         return int(platform::mrCancel);
     };
     TOpenDialog::Hook = [&](TOpenDialog&) {
@@ -65,6 +70,7 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
     });
 
     TForm1 form;
+    running = &form;
     try {
         form.FormCreate({});
         if (files.size() == 2) {

@@ -2,16 +2,23 @@
 // flip label shows, reduced to the web palette, in order and with its time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/giflib_oracle.h"
 #include "common/run_program.h"
 #include "flip/flip_label.h"
+#include "maker/command_line.h"
 #include "maker/flip_file.h"
+#include "platform/application.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
 
@@ -220,6 +227,42 @@ TEST(RenderCommand, SettingsThatCannotRenderAreRefusedBeforehand) {
         EXPECT_EQ(run.Err, "tabulon: " + flp + ": " + c.line + "\n");
         EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     }
+}
+
+// Fault: an error raised inside a window handler during --render opened the window's modal error
+// box, which nobody can close without a display. Now it goes to standard error, the status is 1
+// and no dialog is made.
+TEST(RenderCommand, AnErrorInAHandlerGoesToStandardErrorNotToADialog) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("x.gif").toStdString(), flp = dir.filePath("small.flp").toStdString();
+    TFlipSettings s;
+    s.Lines = {"a", "b"};
+    s.Width = "40";
+    s.Height = "20";
+    s.FramesPerLine = "2";
+    SaveFlipFile(flp, s);
+    // A handler that fails while the render lets messages run, guarded as the window's are.
+    QTimer::singleShot(0, [] { platform::Application().Guard([] { throw platform::Exception("handler failed"); }); });
+    // Any dialog that does appear is counted and closed, so the test ends either way.
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++dialogs;
+                box->reject();
+            }
+    });
+    watch.start(50);
+    std::vector<std::string> args = {"tabulon", "--render", out, flp};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream output, err;
+    const int status = RunCommand(int(argv.size()), argv.data(), output, err);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str().rfind("tabulon: " + flp + ": handler failed\n", 0), 0u) << err.str();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
 
 // Fault: with QT_QPA_PLATFORM set to xcb or wayland and no display the render aborted (exit 134).
