@@ -66,9 +66,12 @@ QIcon Icon(const char* name) { return QIcon(QString(":/tabulon/icons/%1.svg").ar
 
 // The size rulers: yellow vertical tapes, 25 pixels a unit, never rolled below 0.
 void SetUpRuler(TRuler& ruler, int x, int y, int helpContext) {
-    ruler.setGeometry(x, y, 29, 24);
+    // Wide enough for a five-digit size written across the tape, below its tick.
+    ruler.setGeometry(x, y, 40, 24);
     ruler.SetOrientation(orVert);
-    ruler.SetFontRotation(fr90);
+    ruler.SetFontRotation(fr0);
+    ruler.SetNumberAlign(naBottomRight);
+    ruler.SetNumberIndent(1);
     ruler.SetColor(clYellow);
     ruler.SetUnitSize(25);
     ruler.SetMinorTick(5);
