@@ -336,31 +336,50 @@ TEST_F(RenderTest, NothingThatChangesTheDocumentWorksDuringARender) {
     EXPECT_TRUE(form->tbOpen->isEnabled());
 }
 
+// The cancel button, Esc and Appearance > Stop Rendering each stop a render at the next frame.
 TEST_F(RenderTest, CancelDuringTheThirdLineStopsBeforeOptimising) {
-    Settings(50, 4, "1500", false);
-    SetMemoLines(*form->Memo1, {"A", "B", "C", "D"});
-    const int cancelAt = 2 * 5 + 2;  // the third frame of line 3
-    form->OnRenderProgress = [&](int position, int) {
-        // A click on the cancel button, handled while the render lets messages run
-        // for the next frame; that frame is still added, the one after is not.
-        if (position == cancelAt)
-            QMetaObject::invokeMethod(form->ToolbarButton973, [this] { form->ToolbarButton973->click(); },
-                                      Qt::QueuedConnection);
+    const struct {
+        const char* name;
+        std::function<void(TForm1&)> stop;
+    } ways[] = {
+        {"cancel button", [](TForm1& f) { f.ToolbarButton973->click(); }},
+        {"Esc", [](TForm1& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"menu entry", [](TForm1& f) { f.StopRendering1->trigger(); }},
     };
-    form->tbRender->click();
-    EXPECT_EQ(form->StatusText(), "Cancelled");
-    EXPECT_EQ(form->ProgressBar->value(), 0);
-    EXPECT_TRUE(dialogs.empty());  // no save dialog
-    EXPECT_FALSE(form->Timer2.Enabled());
-    EXPECT_FALSE(form->FlipLabel2->AutoAnimate());
-    for (auto* b : form->tbTabulon->findChildren<TToolbarButton97*>()) EXPECT_TRUE(b->ShowHint());
-    // The frames added so far stay, as added: full size, own colour tables, no global one.
-    ASSERT_EQ(gif().Frames->Count(), cancelAt + 1);
-    EXPECT_EQ(gif().Header->ColorMap.Count(), 0);
-    for (int i = 0; i <= cancelAt; ++i) {
-        EXPECT_EQ(frame(i).Width(), 64);
-        EXPECT_EQ(frame(i).Height(), 24);
-        EXPECT_GT(frame(i).ColorMap.Count(), 0);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TearDown();
+        dialogs.clear();
+        SetUp();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        Settings(50, 4, "1500", false);
+        SetMemoLines(*form->Memo1, {"A", "B", "C", "D"});
+        const int cancelAt = 2 * 5 + 2;  // the third frame of line 3
+        form->OnRenderProgress = [&](int position, int) {
+            // Handled while the render lets messages run for the next frame; that frame is
+            // still added, the one after is not.
+            if (position == cancelAt)
+                QMetaObject::invokeMethod(form.get(), [&] { way.stop(*form); }, Qt::QueuedConnection);
+        };
+        form->tbRender->click();
+        EXPECT_EQ(form->StatusText(), "Cancelled");
+        EXPECT_EQ(form->ProgressBar->value(), 0);
+        EXPECT_TRUE(dialogs.empty());  // no save dialog
+        EXPECT_FALSE(form->Timer2.Enabled());
+        EXPECT_FALSE(form->FlipLabel2->AutoAnimate());
+        for (auto* b : form->tbTabulon->findChildren<TToolbarButton97*>()) EXPECT_TRUE(b->ShowHint());
+        // The frames added so far stay, as added: full size, own colour tables, no global one.
+        ASSERT_EQ(gif().Frames->Count(), cancelAt + 1);
+        EXPECT_EQ(gif().Header->ColorMap.Count(), 0);
+        for (int i = 0; i <= cancelAt; ++i) {
+            EXPECT_EQ(frame(i).Width(), 64);
+            EXPECT_EQ(frame(i).Height(), 24);
+            EXPECT_GT(frame(i).ColorMap.Count(), 0);
+        }
+        // Stop works only while a render runs.
+        EXPECT_FALSE(form->StopRendering1->isEnabled());
+        EXPECT_FALSE(form->ToolbarButton973->isEnabled());
     }
 }
 
