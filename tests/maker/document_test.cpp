@@ -15,13 +15,7 @@ namespace tabulon {
 namespace {
 
 using test_util::FormTest;
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_util::ReadAll;
 
 // A flip file of start settings with these lines and one value replaced ("Key=value").
 std::string FlipText(const std::vector<std::string>& lines, const std::string& replace = {}) {

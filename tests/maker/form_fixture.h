@@ -2,7 +2,9 @@
 // A main window built for a test, with every dialog answered in code.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "platform/application.h"
 
 namespace test_util {
+
+// The whole content of a file, as bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class FormTest : public ::testing::Test {
 protected:

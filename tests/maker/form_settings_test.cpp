@@ -14,13 +14,7 @@ namespace tabulon {
 namespace {
 
 using test_util::FormTest;
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_util::ReadAll;
 
 TEST_F(FormTest, TypedSizesMoveTheRulers) {
     EXPECT_DOUBLE_EQ(form->Ruler2->StartValue(), 75.7);

@@ -229,18 +229,24 @@ TEST(RenderCommand, SettingsThatCannotRenderAreRefusedBeforehand) {
     }
 }
 
-// Fault: an error raised inside a window handler during --render opened the window's modal error
-// box, which nobody can close without a display. Now it goes to standard error, the status is 1
-// and no dialog is made.
-TEST(RenderCommand, AnErrorInAHandlerGoesToStandardErrorNotToADialog) {
-    QTemporaryDir dir;
-    const std::string out = dir.filePath("x.gif").toStdString(), flp = dir.filePath("small.flp").toStdString();
+// A flip file of two lines on a 40 x 20 label, 2 frames a flip: a quick render.
+std::string SmallFlipFile(const QTemporaryDir& dir) {
+    const std::string flp = dir.filePath("small.flp").toStdString();
     TFlipSettings s;
     s.Lines = {"a", "b"};
     s.Width = "40";
     s.Height = "20";
     s.FramesPerLine = "2";
     SaveFlipFile(flp, s);
+    return flp;
+}
+
+// Fault: an error raised inside a window handler during --render opened the window's modal error
+// box, which nobody can close without a display. Now it goes to standard error, the status is 1
+// and no dialog is made.
+TEST(RenderCommand, AnErrorInAHandlerGoesToStandardErrorNotToADialog) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("x.gif").toStdString(), flp = SmallFlipFile(dir);
     // A handler that fails while the render lets messages run, guarded as the window's are.
     QTimer::singleShot(0, [] { platform::Application().Guard([] { throw platform::Exception("handler failed"); }); });
     // Any dialog that does appear is counted and closed, so the test ends either way.
@@ -268,13 +274,7 @@ TEST(RenderCommand, AnErrorInAHandlerGoesToStandardErrorNotToADialog) {
 // Fault: with QT_QPA_PLATFORM set to xcb or wayland and no display the render aborted (exit 134).
 TEST(RenderCommand, NeedsNoDisplayWhateverPlatformIsAsked) {
     QTemporaryDir dir;
-    const std::string flp = dir.filePath("small.flp").toStdString();
-    TFlipSettings s;
-    s.Lines = {"a", "b"};
-    s.Width = "40";
-    s.Height = "20";
-    s.FramesPerLine = "2";
-    SaveFlipFile(flp, s);
+    const std::string flp = SmallFlipFile(dir);
     // The same render drawn off screen, to compare with.
     const std::string offscreen = dir.filePath("offscreen.gif").toStdString();
     ASSERT_EQ(Tabulon({"--render", offscreen, flp}).Status, 0);

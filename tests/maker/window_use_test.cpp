@@ -20,13 +20,7 @@ namespace tabulon {
 namespace {
 
 using test_util::FormTest;
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_util::ReadAll;
 
 class WindowUseTest : public FormTest {
 protected:
