@@ -71,6 +71,7 @@ int Render(const std::vector<std::string>& args, std::ostream& err) {
 
     TForm1 form;
     running = &form;
+    auto forget = platform::OnScopeExit([&] { running = nullptr; });
     try {
         form.FormCreate({});
         if (files.size() == 2) {
