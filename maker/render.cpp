@@ -258,6 +258,8 @@ void TForm1::tbRenderClick() {
         SetRendering(false);
         SetToolbarHints(true);
         ProgressBar->setValue(0);
+        // A render stopped by an error does not leave the status as if it still ran.
+        if (StatusText() == "Rendering GIF" || StatusText() == "Optimizing GIF") SetStatusText("Render failed");
         if (closeAfterRender_) {
             closeAfterRender_ = false;
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

@@ -14,6 +14,7 @@
 #include "common/run_program.h"
 #include "form_fixture.h"
 #include "gif/extensions.h"
+#include "platform/core/exceptions.h"
 #include "platform/shell.h"
 
 namespace tabulon {
@@ -381,6 +382,27 @@ TEST_F(RenderTest, CancelDuringTheThirdLineStopsBeforeOptimising) {
         EXPECT_FALSE(form->StopRendering1->isEnabled());
         EXPECT_FALSE(form->ToolbarButton973->isEnabled());
     }
+}
+
+// An error in the middle of a render (here from the progress report) is shown, and the window
+// is left usable: nothing locked, the hints back, the progress bar empty, the status not
+// "Rendering GIF".
+TEST_F(RenderTest, AnErrorDuringARenderLeavesTheWindowUsable) {
+    Settings(50, 4, "1500", false);
+    SetMemoLines(*form->Memo1, {"A", "B"});
+    form->OnRenderProgress = [](int position, int) {
+        if (position == 3) throw platform::Exception("disk gone");
+    };
+    form->tbRender->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "disk gone.");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(form->StatusText(), "Render failed");
+    EXPECT_EQ(form->ProgressBar->value(), 0);
+    for (auto* b : form->tbTabulon->findChildren<TToolbarButton97*>()) EXPECT_TRUE(b->ShowHint());
+    EXPECT_TRUE(form->Memo1->isEnabled());
+    EXPECT_TRUE(form->tbRender->isEnabled());
+    EXPECT_FALSE(form->StopRendering1->isEnabled());
 }
 
 // Closing the window during a render cancels it; the window then closes.
