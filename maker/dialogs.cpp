@@ -2,9 +2,12 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QMessageBox>
 #include <QStringList>
 
+#include "platform/application.h"
 #include "platform/canvas_text.h"
 #include "platform/open_picture_dialog.h"
 
@@ -27,12 +30,50 @@ std::string QtNameFilters(const std::string& filter) {
     return filters.join(";;").toStdString();
 }
 
+std::function<TSaveChanges(const std::string&)> SaveChangesHook;
+
+std::string WithDefaultExtension(const std::string& fileName, const std::string& ext) {
+    if (ext.empty() || fileName.empty()) return fileName;
+    const QFileInfo info(QString::fromStdString(fileName));
+    if (!info.suffix().isEmpty() || info.fileName().isEmpty()) return fileName;
+    return fileName + "." + QString::fromStdString(ext).toLower().toStdString();
+}
+
+TSaveChanges AskSaveChanges(const std::string& name, QWidget* parent) {
+    if (SaveChangesHook) return SaveChangesHook(name);
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(Application().Title),
+                    QString("Save changes to %1?").arg(QString::fromStdString(name)),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return TSaveChanges::Save;
+        case QMessageBox::Discard: return TSaveChanges::Discard;
+        default: return TSaveChanges::Cancel;
+    }
+}
+
 bool TOpenDialog::Execute(QWidget* parent) {
+    for (;;) {
+        if (!Ask(parent)) return false;
+        if (Saving()) FileName = WithDefaultExtension(FileName, DefaultExt);
+        const QFileInfo chosen(QString::fromStdString(FileName));
+        if (Saving() && OverwritePrompt && chosen.exists() &&
+            Application().MessageBox(chosen.fileName().toStdString() + " already exists.\nDo you want to replace it?",
+                                     Application().Title, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+            continue;
+        InitialDir = chosen.absolutePath().toStdString();
+        return true;
+    }
+}
+
+bool TOpenDialog::Ask(QWidget* parent) {
     if (Hook) return Hook(*this);
     const QStringList filters = QString::fromStdString(QtNameFilters(Filter)).split(";;");
     if (PicturePreview && !Saving()) {
         platform::TOpenPictureDialog pictures(parent);
         pictures.Files().setNameFilters(filters);
+        if (!InitialDir.empty()) pictures.Files().setDirectory(QString::fromStdString(InitialDir));
         if (!FileName.empty()) pictures.Files().selectFile(QString::fromStdString(FileName));
         if (!pictures.Execute()) return false;
         FileName = pictures.FileName;
@@ -42,9 +83,11 @@ bool TOpenDialog::Execute(QWidget* parent) {
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
+    dialog.setDefaultSuffix(QString::fromStdString(DefaultExt).toLower());
+    // Replacing a file is asked by Execute, after the extension is added.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!InitialDir.empty()) dialog.setDirectory(QString::fromStdString(InitialDir));
     if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     FileName = dialog.selectedFiles().first().toStdString();

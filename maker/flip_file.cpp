@@ -1,11 +1,16 @@
 #include "maker/flip_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <charconv>
 #include <cmath>
 
 #include "maker/maker_info.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -80,10 +85,12 @@ void SaveFlipFile(const std::string& fileName, const TFlipSettings& s) {
 // ---- reading ----
 
 std::string DecodeFlipText(const std::vector<uint8_t>& bytes) {
-    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    static constexpr uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
+    const size_t skip = bytes.size() >= 3 && std::equal(kBom, kBom + 3, bytes.begin()) ? 3 : 0;
+    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data() + skip), qsizetype(bytes.size() - skip));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(view);
-    if (!utf8.hasError()) return std::string(bytes.begin(), bytes.end());
+    if (!utf8.hasError()) return std::string(bytes.begin() + std::ptrdiff_t(skip), bytes.end());
     QString text;
     text.reserve(qsizetype(bytes.size()));
     for (uint8_t b : bytes) text += QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
@@ -118,12 +125,44 @@ std::optional<std::string> TFlipFileValues::Find(const std::string& key) const {
     return line.substr(line.find('=') + 1);
 }
 
-void LoadFlipFile(const std::string& fileName, TFlipSettings& s, TBitmap& picture) {
-    picture.SetSize(0, 0);
-    ApplyFlipValues(TFlipFileValues::Read(fileName), s, picture);
+TFlipLoadNotes LoadFlipFile(const std::string& fileName, TFlipSettings& s, TBitmap& picture) {
+    return ApplyFlipValues(TFlipFileValues::Read(fileName), s, picture,
+                           QFileInfo(QString::fromStdString(fileName)).absolutePath().toStdString());
 }
 
-void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, TBitmap& picture) {
+namespace {
+
+// The value of a key that must be a whole number; the error names the key.
+int KeyInteger(const TFlipFileValues& v, const char* key) {
+    const std::string value = v.Value(key);
+    int result = 0;
+    if (!TryStrToInt(value, result)) throw EConvertError(std::string(key) + ": " + Format(texts::InvalidInteger, value));
+    return result;
+}
+
+// The last part of a path written on this system or on one that separates with backslashes.
+std::string LastPathPart(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Loads a picture file; false when it cannot be read as one.
+bool TryLoadPicture(const std::string& file, TBitmap& into) {
+    if (file.empty()) return false;
+    try {
+        into.LoadFromFile(file);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TFlipLoadNotes ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& settings, TBitmap& picture,
+                               const std::string& folder) {
+    TFlipSettings s = settings;
+    TFlipLoadNotes notes;
     const std::string alignment = v.Value("Alignment");
     if (alignment == "Left") s.Alignment = taLeftJustify;
     if (alignment == "Center") s.Alignment = taCenter;
@@ -136,13 +175,20 @@ void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, TBitmap& pictur
     s.Width = v.Value("Width");
     s.Height = v.Value("Height");
 
-    const std::string bitmap = v.Value("Bitmap");
-    if (!bitmap.empty()) {
-        TBitmap loaded;
-        loaded.LoadFromFile(bitmap);
-        picture.Assign(loaded);
+    s.Bitmap = v.Value("Bitmap");
+    TBitmap loaded;
+    if (!s.Bitmap.empty() && !TryLoadPicture(s.Bitmap, loaded)) {
+        // A moved folder: the picture may lie beside the flip file.
+        const std::string beside =
+            folder.empty() ? std::string() : QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(LastPathPart(s.Bitmap))).toStdString();
+        if (beside != s.Bitmap && TryLoadPicture(beside, loaded)) {
+            notes.PictureNote = "Picture " + LastPathPart(s.Bitmap) + " taken from beside the flip file";
+            s.Bitmap = beside;
+        } else {
+            notes.PictureNote = "Picture not found: " + s.Bitmap;
+            notes.PictureMissing = true;
+        }
     }
-    s.Bitmap = bitmap;
 
     s.Stretch = v.Value("Stretch") == "True";
     s.Merge = v.Value("Merge") == "True";
@@ -150,12 +196,12 @@ void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, TBitmap& pictur
     s.Palette = v.Value("Pallete") == "True";
     s.Smallest = v.Value("Smallest") == "True";
 
-    s.BackColor = StrToInt(v.Value("BackColor"));
-    s.HingeColor = StrToInt(v.Value("HingeColor"));
-    s.FontColor = StrToInt(v.Value("FontColor"));
+    s.BackColor = KeyInteger(v, "BackColor");
+    s.HingeColor = KeyInteger(v, "HingeColor");
+    s.FontColor = KeyInteger(v, "FontColor");
 
     s.FontName = v.Value("FontName");
-    s.FontSize = StrToInt(v.Value("FontSize"));
+    s.FontSize = KeyInteger(v, "FontSize");
 
     s.Bold = v.Value("Bold") == "True";
     s.Italic = v.Value("Italic") == "True";
@@ -166,9 +212,85 @@ void ApplyFlipValues(const TFlipFileValues& v, TFlipSettings& s, TBitmap& pictur
     s.Lines.clear();
     for (size_t i = 0;; ++i) {
         const std::optional<std::string> line = v.Find("Line" + std::to_string(i));
-        if (!line || *line == "EndOfText") break;
+        if (!line) {
+            notes.EndMarkerMissing = true;
+            break;
+        }
+        if (*line == "EndOfText") break;
         s.Lines.push_back(*line);
     }
+
+    // Everything read: the settings and the picture change together.
+    settings = std::move(s);
+    if (notes.PictureMissing || settings.Bitmap.empty())
+        picture.SetSize(0, 0);
+    else
+        picture.Assign(loaded);
+    return notes;
+}
+
+// ---- checks before a render ----
+
+const std::vector<TNumberSetting>& NumberSettings() {
+    static const std::vector<TNumberSetting> settings = {
+        {"Interval", "Frame Interval (ms)", &TFlipSettings::Interval, 1, 65535, false},
+        {"FramesPerLine", "Line Frames", &TFlipSettings::FramesPerLine, 1, 65535, false},
+        {"HingeSize", "Hinge Size", &TFlipSettings::HingeSize, 0, 65535, false},
+        {"TimePerLine", "Time per line (ms)", &TFlipSettings::TimePerLine, 0, 2147483647, false},
+        {"Width", "Width", &TFlipSettings::Width, 1, 65535, true},
+        {"Height", "Height", &TFlipSettings::Height, 1, 65535, true},
+    };
+    return settings;
+}
+
+std::optional<TSettingProblem> CheckNumber(const TNumberSetting& setting, const std::string& text) {
+    int value = 0;
+    const bool converts = setting.Size ? BoxSize(text, value) : BoxInteger(text, value);
+    if (converts && value >= setting.Min && value <= setting.Max) return std::nullopt;
+    return TSettingProblem{setting.Key, setting.Box,
+                           "'" + text + "' is not a whole number from " + std::to_string(setting.Min) + " to " +
+                               std::to_string(setting.Max)};
+}
+
+std::optional<TSettingProblem> CheckRenderSettings(const TFlipSettings& s, bool continuous) {
+    for (const TNumberSetting& setting : NumberSettings()) {
+        if (continuous && std::string(setting.Key) == "TimePerLine") continue;
+        if (auto problem = CheckNumber(setting, s.*setting.Text)) return problem;
+    }
+    if (s.Lines.empty()) return TSettingProblem{"Line0", "text", "there is no text to render"};
+    int frames = 0;
+    BoxInteger(s.FramesPerLine, frames);
+    if (int64_t(s.Lines.size()) * (frames + 1) > std::numeric_limits<int>::max())
+        return TSettingProblem{"FramesPerLine", "Line Frames",
+                               std::to_string(s.Lines.size()) + " lines of " + std::to_string(frames + 1) +
+                                   " frames are more than one render can hold"};
+    return std::nullopt;
+}
+
+TRenderDelays RenderDelays(int interval, int frames, int64_t timePerLine, bool continuous) {
+    TRenderDelays d;
+    d.Normal = std::clamp(interval / 10, 0, 65535);
+    d.LastWanted = continuous ? 0 : (timePerLine - int64_t(interval) * frames) / 10;
+    d.Last = int(std::clamp<int64_t>(d.LastWanted, 0, 65535));
+    return d;
+}
+
+std::vector<std::string> DelayWarnings(const TRenderDelays& d, bool continuous) {
+    std::vector<std::string> out;
+    const std::string browsers = "browsers play delays below 2 hundredths of a second as 10";
+    if (d.Normal < 2)
+        out.push_back("Each frame of a flip waits " + std::to_string(d.Normal) +
+                      " hundredths of a second (Frame Interval below 20 ms); " + browsers + ".");
+    if (d.LastWanted > 65535)
+        out.push_back("The last frame of each line would wait " + std::to_string(d.LastWanted) +
+                      " hundredths of a second; it waits 65535, the longest a GIF frame can.");
+    else if (d.Last < 2)
+        out.push_back(std::string("The last frame of each line waits ") + std::to_string(d.Last) +
+                      (continuous ? " hundredths of a second (Continuous); "
+                       : d.LastWanted < 0 ? " hundredths of a second (the time per line is shorter than the flip); "
+                                          : " hundredths of a second; ") +
+                      browsers + ".");
+    return out;
 }
 
 // ---- boxes and label ----

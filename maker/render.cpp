@@ -1,5 +1,7 @@
 // The render: the flip label steps through every frame of every line, each
 // frame becomes a GIF frame with its timing, and the image is optimised.
+#include <QFileInfo>
+#include <QMetaObject>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "gif/reduce/reduce.h"
 #include "maker/main_form.h"
 #include "platform/application.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/sysutils.h"
 
@@ -75,23 +78,51 @@ int TForm1::AddBitmap(TGIFImage& GIF, TBitmap& Bitmap, bool Transparent) {
         frame.Extensions.Add(std::move(loop));
     }
     auto gce = std::make_unique<TGIFGraphicControlExtension>(&frame);
-    int delay = FlipLabel2->Interval() / 10;
-    if (FlipLabel2->CurrentFrame() == FlipLabel2->Frames()) {
-        delay = (StrToInt(Edit4->Text()) - FlipLabel2->Interval() * FlipLabel2->Frames()) / 10;
-        if (cbContinuous->isChecked()) delay = 0;
-    }
-    // The delay field holds 0 to 65535 hundredths of a second.
-    if (delay < 0 || delay > std::numeric_limits<uint16_t>::max()) {
-        if (OnDelayClamped) OnDelayClamped(index, delay);
-        delay = delay < 0 ? 0 : std::numeric_limits<uint16_t>::max();
-    }
-    gce->SetDelay(delay);
+    const bool continuous = cbContinuous->isChecked();
+    // The time per line counts only for a line's last frame, and not with Continuous.
+    const bool last = FlipLabel2->CurrentFrame() == FlipLabel2->Frames();
+    const int64_t timePerLine = last && !continuous ? StrToInt64(Edit4->Text()) : 0;
+    const TRenderDelays delays = RenderDelays(FlipLabel2->Interval(), FlipLabel2->Frames(), timePerLine, continuous);
+    gce->SetDelay(last ? delays.Last : delays.Normal);
     if (Transparent) {
         gce->SetTransparent(true);
         gce->SetTransparentColorIndex(TransparentIndex(frame));
     }
     frame.Extensions.Add(std::move(gce));
     return index;
+}
+
+std::optional<TSettingProblem> TForm1::CheckRender() const { return CheckRenderSettings(CollectSettings(), cbContinuous->isChecked()); }
+
+std::vector<std::string> TForm1::RenderWarnings() const {
+    const bool continuous = cbContinuous->isChecked();
+    int interval = 0, frames = 0;
+    int64_t timePerLine = 0;
+    if (!BoxInteger(Edit1->Text(), interval) || !BoxInteger(Edit2->Text(), frames)) return {};
+    if (!continuous) {
+        int t = 0;
+        if (!BoxInteger(Edit4->Text(), t)) return {};
+        timePerLine = t;
+    }
+    return DelayWarnings(RenderDelays(interval, frames, timePerLine, continuous), continuous);
+}
+
+void TForm1::SetRendering(bool on) {
+    Rendering = on;
+    // What changes the document or the label waits; Stop and Esc work only now.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Memo1, Edit1, Edit2, Edit3, Edit4, Edit6, Edit7, Ruler1, Ruler2, tbOpen, tbAnimate, tbRender, tbLeft, tbCenter,
+             tbRight, tbFont, ToolbarButton974, tbHingeColor, tbBackColor, ToolbarButton971, ToolbarButton972,
+             ToolbarButton975, ToolbarButton976, Button1, cbStretch, CheckBoxMerge, CheckBoxCrop, CheckBoxPalette,
+             CheckBoxSmallest})
+        w->setEnabled(!on);
+    // Time per line stays off with Continuous.
+    cbContinuous->setEnabled(!on);
+    Edit4->setEnabled(!on && !cbContinuous->isChecked());
+    for (QAction* a : {New1, Open1, Font1, HingeColor1, BackColor1, RenderGIF1}) a->setEnabled(!on);
+    SaveGIFAs1->setEnabled(!on && HasRenderedGIF);
+    ToolbarButton973->setEnabled(on);
+    StopRendering1->setEnabled(on);
 }
 
 bool TForm1::RenderAnimation() {
@@ -101,6 +132,7 @@ bool TForm1::RenderAnimation() {
     // The screen's colour depth: 24 bits per pixel.
     auto capture = std::make_unique<TBitmap>(FlipLabel2->width(), FlipLabel2->height(), TPixelFormat::pf24bit);
     RenderedGIF->Clear();
+    HasRenderedGIF = false;
     // The image's usual settings: frames are reduced straight from the label's surface.
     const bool webFrames =
         RenderedGIF->ReductionMethod == TColorReduction::Web216 && RenderedGIF->DitherKind == TDitherKind::None;
@@ -119,7 +151,7 @@ bool TForm1::RenderAnimation() {
     ProcessPending(*FlipLabel2);
 
     const int frames = FlipLabel2->Frames();
-    ProgressBar->setMaximum(int(lines.size()) * (frames + 1));
+    ProgressBar->setRange(0, std::max(1, int(lines.size()) * (frames + 1)));
     int counter = 0;
     for (const std::string& line : lines) {
         FlipLabel2->SetCaption(line);
@@ -154,7 +186,19 @@ bool TForm1::RenderAnimation() {
         }
     }
 
+    // The optimisers run without letting messages in: the status and the progress bar are
+    // painted as they go.
     SetStatusText("Optimizing GIF");
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    AdvStatusBar1->repaint();
+    const auto before = RenderedGIF->OnProgress;
+    RenderedGIF->OnProgress = [this](TProgressStage, int percent, bool, const TRect&, const std::string&) {
+        if (percent == ProgressBar->value()) return;
+        ProgressBar->setValue(percent);
+        AdvStatusBar1->repaint();
+    };
+    auto restore = platform::OnScopeExit([&] { RenderedGIF->OnProgress = before; });
     if (CheckBoxPalette->isChecked()) RenderedGIF->BuildGlobalColorMap();
     TGIFOptimizeOptions options;
     if (CheckBoxCrop->isChecked()) options |= TGIFOptimizeOption::CropFrames;
@@ -163,23 +207,89 @@ bool TForm1::RenderAnimation() {
     if (!options.Empty()) RenderedGIF->OptimizeFrames(options, TColorReduction::None);
     capture.reset();
     FlipLabel2->SetAutoAnimate(true);
+    ProgressBar->setValue(0);
+    HasRenderedGIF = true;
     SetStatusText("Done");
     return true;
 }
 
 void TForm1::SaveRenderedGIF(const std::string& fileName) { RenderedGIF->SaveToFile(fileName); }
 
+namespace {
+// "1 234 567": thousands apart.
+std::string Grouped(int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+}  // namespace
+
 void TForm1::tbRenderClick() {
     // The render lets messages run between frames: a second render would clear the image the
     // running one still adds to.
     if (Rendering) return;
-    Rendering = true;
-    auto done = platform::OnScopeExit([this] { Rendering = false; });
+    // Everything that would stop the render is said before it starts, and leaves the window
+    // as it was.
+    int cut = 0;
+    const TFlipSettings settings = CollectSettings(&cut);
+    MarkSettingsBoxes();
+    if (const auto problem = CheckRenderSettings(settings, cbContinuous->isChecked())) {
+        if (TEdit* box = BoxOfKey(problem->Key)) {
+            box->setFocus();
+            box->selectAll();
+            throw Exception(problem->Box + ": " + problem->Message);
+        }
+        throw Exception("There is no text to render: type the lines into the text box");
+    }
+    if (const std::vector<std::string> warnings = RenderWarnings(); !warnings.empty()) {
+        std::string text;
+        for (const std::string& w : warnings) text += w + "\n";
+        if (Application().MessageBox(text + "\nRender anyway?", Application().Title, TMsgDlgType::mtWarning,
+                                     mbYes | mbNo) != mrYes)
+            return;
+    }
+    ApplySettingsBoxes();
+
+    SetRendering(true);
+    auto done = platform::OnScopeExit([this] {
+        SetRendering(false);
+        SetToolbarHints(true);
+        ProgressBar->setValue(0);
+        // A render stopped by an error does not leave the status as if it still ran.
+        if (StatusText() == "Rendering GIF" || StatusText() == "Optimizing GIF") SetStatusText("Render failed");
+        if (closeAfterRender_) {
+            closeAfterRender_ = false;
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        }
+    });
     if (!RenderAnimation()) return;
-    SaveDialog1.FileName.clear();
-    if (SaveDialog1.Execute(this)) SaveRenderedGIF(SaveDialog1.FileName);
-    SetToolbarHints(true);
-    ProgressBar->setValue(0);
+    ReportCutLines(cut);
+    SaveDialog1.FileName = FlipFileName.empty() ? std::string()
+                                                : QFileInfo(QString::fromStdString(FlipFileName)).completeBaseName().toStdString() + ".gif";
+    if (SaveDialog1.Execute(this)) {
+        SaveRenderedGIF(SaveDialog1.FileName);
+        ShowWrittenGIF(SaveDialog1.FileName);
+    }
+}
+
+void TForm1::SaveGIFAs1Click() {
+    if (Rendering || !HasRenderedGIF) return;
+    if (!SaveDialog1.Execute(this)) return;
+    SaveRenderedGIF(SaveDialog1.FileName);
+    ShowWrittenGIF(SaveDialog1.FileName);
+}
+
+void TForm1::ShowWrittenGIF(const std::string& fileName) {
+    const QFileInfo info(QString::fromStdString(fileName));
+    SetStatusText("Wrote " + info.fileName().toStdString() + ": " + std::to_string(RenderedGIF->Frames->Count()) +
+                  " frames, " + Grouped(info.size()) + " bytes");
+    // A click on the text opens the file.
+    StatusFile = fileName;
+    AdvStatusBar1->SetPanelHint(0, "Click to open " + fileName);
+    AdvStatusBar1->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace tabulon

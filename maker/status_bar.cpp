@@ -1,6 +1,9 @@
 #include "maker/status_bar.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 namespace tabulon {
@@ -27,10 +30,38 @@ void TAdvStatusBar::SetPanelText(int i, const std::string& text) {
 }
 
 QRect TAdvStatusBar::PanelRect(int i) const {
+    int fixed = 0;
+    for (const TStatusPanel& p : panels_) fixed += p.Width;
+    const int stretch = std::max(100, width() - fixed);
+    auto widthOf = [&](int j) { return panels_.at(size_t(j)).Width > 0 ? panels_[size_t(j)].Width : stretch; };
     int x = 0;
-    for (int j = 0; j < i; ++j) x += panels_.at(size_t(j)).Width;
-    const int w = panels_.at(size_t(i)).Width;
-    return QRect(x, kGap, std::max(0, w - kGap), std::max(0, height() - kGap));
+    for (int j = 0; j < i; ++j) x += widthOf(j);
+    return QRect(x, kGap, std::max(0, widthOf(i) - kGap), std::max(0, height() - kGap));
+}
+
+int TAdvStatusBar::PanelAt(const QPoint& p) const {
+    for (int i = 0; i < PanelCount(); ++i)
+        if (PanelRect(i).contains(p)) return i;
+    return -1;
+}
+
+void TAdvStatusBar::mouseReleaseEvent(QMouseEvent* e) {
+    QWidget::mouseReleaseEvent(e);
+    const int panel = PanelAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && panel >= 0 && OnPanelClick) OnPanelClick(panel);
+}
+
+bool TAdvStatusBar::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int panel = PanelAt(help->pos());
+        if (panel >= 0 && !panels_[size_t(panel)].Hint.empty())
+            QToolTip::showText(help->globalPos(), QString::fromStdString(panels_[size_t(panel)].Hint), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TAdvStatusBar::PlaceOver(QWidget* control, int panel) {
@@ -65,8 +96,10 @@ void TAdvStatusBar::paintEvent(QPaintEvent*) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromStdString(panels_[size_t(i)].Text));
+        const QRect inside = r.adjusted(3, 1, -2, -1);
+        const QString text = fontMetrics().elidedText(QString::fromStdString(panels_[size_t(i)].Text), Qt::ElideMiddle,
+                                                      inside.width());
+        p.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 }
 

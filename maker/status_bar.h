@@ -3,14 +3,16 @@
 // a progress bar laid over one of its panels.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tabulon {
 
 struct TStatusPanel {
-    int Width = 50;
+    int Width = 50;  // 0: the panel takes what the others leave
     std::string Text;
+    std::string Hint;  // shown as a tool tip over the panel
 };
 
 class TAdvStatusBar : public QWidget {
@@ -20,10 +22,15 @@ public:
     explicit TAdvStatusBar(QWidget* parent = nullptr);
 
     int PanelCount() const { return int(panels_.size()); }
-    // Replaces the panels by panels of these widths, without texts.
+    // Replaces the panels by panels of these widths, without texts; a width of 0 stretches.
     void SetPanels(const std::vector<int>& widths);
     const TStatusPanel& Panel(int i) const { return panels_.at(size_t(i)); }
     void SetPanelText(int i, const std::string& text);
+    void SetPanelHint(int i, const std::string& hint) { panels_.at(size_t(i)).Hint = hint; }
+    // The panel at a point of the bar, -1 for none.
+    int PanelAt(const QPoint& p) const;
+    // A click on a panel.
+    std::function<void(int panel)> OnPanelClick;
     // The area of panel i inside the bar (its frame included).
     QRect PanelRect(int i) const;
     // Makes control a child of the bar lying over panel i; it follows the
@@ -33,6 +40,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void Layout();

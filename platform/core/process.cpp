@@ -18,4 +18,6 @@ std::string ReplaceProcess(const std::filesystem::path& path, char** argv) {
     return std::strerror(errno);
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace platform

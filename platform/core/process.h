@@ -10,5 +10,7 @@ std::filesystem::path ProgramFolder();
 // Replaces this process with the program at path, passing argv on (argv[0] included). Returns
 // only when that fails, with the system's reason.
 std::string ReplaceProcess(const std::filesystem::path& path, char** argv);
+// Whether standard error goes to a terminal (not to a file or a pipe).
+bool StandardErrorIsTerminal();
 
 }  // namespace platform

@@ -102,6 +102,7 @@ TEST_F(FlipFile, RoundTrips) {
     EXPECT_EQ(FlipFileText(back), FlipFileText(s));  // every value, including the text lines
     EXPECT_EQ(back.Width, "100.5");
     EXPECT_EQ(back.Alignment, taCenter);
+    EXPECT_EQ(back.Lines, s.Lines);
     EXPECT_EQ(back.Bitmap, s.Bitmap);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Pixel(1, 1), clRed);
@@ -179,6 +180,18 @@ TEST_F(FlipFile, MissingEndMarkerStopsAtTheFirstAbsentLine) {
     EXPECT_FALSE(s.Smallest);  // absent: unticked
 }
 
+// A byte-order mark before the first key does not hide it, in UTF-8 files.
+TEST_F(FlipFile, ByteOrderMarkBeforeTheFirstKey) {
+    std::vector<std::string> lines = SettingsLines();
+    lines.insert(lines.end(), {"Line0=caf\xC3\xA9", "Line1=EndOfText"});
+    TFlipSettings s;
+    TBitmap picture;
+    LoadFlipFile(Write("bom.flp", "\xEF\xBB\xBF" + Crlf(lines)), s, picture);
+    EXPECT_EQ(s.Alignment, taRightJustify);  // the first key
+    EXPECT_EQ(s.Lines, std::vector<std::string>{"caf\xC3\xA9"});
+    EXPECT_EQ(DecodeFlipText({0xEF, 0xBB, 0xBF, 'A', '=', '1'}), "A=1");
+}
+
 TEST_F(FlipFile, AbsentKeysReadAsEmptyOrFalse) {
     TFlipSettings s;
     TBitmap picture;
@@ -192,16 +205,17 @@ TEST_F(FlipFile, AbsentKeysReadAsEmptyOrFalse) {
     EXPECT_TRUE(s.Lines.empty());
 }
 
-// Where a broken value stops the load: earlier steps stay, later ones do not run.
-TEST_F(FlipFile, BadValueStopsTheLoadAtItsStep) {
+// A value that does not convert fails the load with the key named, and nothing of the file is
+// taken: the settings and the picture stay as they were.
+TEST_F(FlipFile, BadValueFailsTheLoadAndChangesNothing) {
     struct Case {
         std::string key, value, message;
-        bool colourApplied, fontApplied;
     };
     const Case cases[] = {
-        {"BackColor", "red", "'red' is not a valid integer value", false, false},
-        {"HingeColor", "12px", "'12px' is not a valid integer value", true, false},
-        {"FontSize", "", "'' is not a valid integer value", true, true},
+        {"BackColor", "red", "BackColor: 'red' is not a valid integer value"},
+        {"HingeColor", "12px", "HingeColor: '12px' is not a valid integer value"},
+        {"FontColor", "yellow", "FontColor: 'yellow' is not a valid integer value"},
+        {"FontSize", "", "FontSize: '' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = SettingsLines();
@@ -209,46 +223,59 @@ TEST_F(FlipFile, BadValueStopsTheLoadAtItsStep) {
             if (l.rfind(c.key + "=", 0) == 0) l = c.key + "=" + c.value;
         lines.insert(lines.end(), {"Line0=new text", "Line1=EndOfText"});
         TFlipSettings s;
-        const TFlipSettings before = s;
-        TBitmap picture;
+        s.Interval = "33";
+        const std::string before = FlipFileText(s);
+        TBitmap picture(5, 5, TPixelFormat::pf24bit);
         try {
             LoadFlipFile(Write("bad.flp", Crlf(lines)), s, picture);
             ADD_FAILURE() << c.key << " raised nothing";
         } catch (const EConvertError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        // Steps before the colours are applied.
-        EXPECT_EQ(s.Alignment, taRightJustify) << c.key;
-        EXPECT_EQ(s.Interval, "70") << c.key;
-        EXPECT_TRUE(s.Stretch) << c.key;
-        EXPECT_FALSE(s.Merge) << c.key;
-        EXPECT_EQ(s.BackColor, c.colourApplied ? 1 : before.BackColor) << c.key;
-        EXPECT_EQ(s.FontName, c.fontApplied ? "Liberation Serif" : before.FontName) << c.key;
-        // Later steps are not.
-        EXPECT_FALSE(s.Bold) << c.key;
-        EXPECT_EQ(s.Lines, before.Lines) << c.key;
+        EXPECT_EQ(FlipFileText(s), before) << c.key;
+        EXPECT_EQ(picture.Width(), 5) << c.key;
     }
 }
 
-TEST_F(FlipFile, UnreadableBitmapStopsTheLoadThere) {
-    std::vector<std::string> lines = SettingsLines();
-    lines[7] = "Bitmap=" + Path("missing.bmp");
-    TFlipSettings s;
-    const TFlipSettings before = s;
-    TBitmap picture = TBitmap(5, 5, TPixelFormat::pf24bit);
-    EXPECT_THROW(LoadFlipFile(Write("nobmp.flp", Crlf(lines)), s, picture), Exception);
-    EXPECT_TRUE(picture.Empty());  // emptied first
-    EXPECT_EQ(s.Height, "60");      // the boxes were read
-    EXPECT_EQ(s.Bitmap, before.Bitmap);
-    EXPECT_EQ(s.Stretch, before.Stretch);
+// A background picture that cannot be read is no reason to lose the file: it is looked for
+// under its name beside the flip file (a moved folder, or a path written on another system),
+// else the rest loads and the value stays for the next save.
+TEST_F(FlipFile, BackgroundPictureMovedOrMissing) {
+    const std::string beside = Picture("back.bmp");
+    const struct {
+        const char* name;
+        std::string value, bitmap;
+        int width;
+    } cases[] = {
+        {"where it says", beside, beside, 4},
+        {"moved", "/gone/elsewhere/back.bmp", beside, 4},
+        {"named the other system's way", "C:\\Pictures\\back.bmp", beside, 4},
+        {"nowhere", "/gone/elsewhere/lost.bmp", "/gone/elsewhere/lost.bmp", 0},
+        {"not a picture", Write("text.bmp", "not a bitmap"), Path("text.bmp"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = SettingsLines();
+        lines[7] = "Bitmap=" + c.value;
+        lines.insert(lines.end(), {"Line0=kept", "Line1=EndOfText"});
+        TFlipSettings s;
+        TBitmap picture(9, 9, TPixelFormat::pf24bit);
+        LoadFlipFile(Write("pic.flp", Crlf(lines)), s, picture);
+        EXPECT_EQ(s.Bitmap, c.bitmap);
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_TRUE(s.Bold);  // the steps after the picture ran
+        EXPECT_EQ(s.Lines, std::vector<std::string>{"kept"});
+        // Saved again, the file keeps what it names.
+        EXPECT_NE(FlipFileText(s).find("\r\nBitmap=" + c.bitmap + "\r\n"), std::string::npos);
+    }
 }
 
-TEST_F(FlipFile, UnopenableFileChangesNothingButThePicture) {
+TEST_F(FlipFile, UnopenableFileChangesNothing) {
     TFlipSettings s;
     const std::string before = FlipFileText(s);
     TBitmap picture = TBitmap(5, 5, TPixelFormat::pf24bit);
     EXPECT_THROW(LoadFlipFile(Path("nothing-here.flp"), s, picture), EFOpenError);
-    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(FlipFileText(s), before);
 }
 

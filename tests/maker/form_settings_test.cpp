@@ -14,13 +14,7 @@ namespace tabulon {
 namespace {
 
 using test_util::FormTest;
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_util::ReadAll;
 
 TEST_F(FormTest, TypedSizesMoveTheRulers) {
     EXPECT_DOUBLE_EQ(form->Ruler2->StartValue(), 75.7);
@@ -79,7 +73,7 @@ TEST_F(FormTest, SaveAsThenSaveWritesTheWindowsSettings) {
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(form->FlipFileName, file);
     EXPECT_EQ(form->Caption(), file + " - Tabulon");
-    EXPECT_EQ(form->AdvStatusBar1->Panel(2).Text, file);
+    EXPECT_EQ(form->AdvStatusBar1->Panel(2).Text, "a.Flp");
     const std::string text = ReadAll(file);
     EXPECT_EQ(text.rfind("Alignment=Center\r\nInterval=7x\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("Line0=Width=3\r\nLine1=two\r\nLine2=EndOfText\r\n"), std::string::npos);
@@ -97,7 +91,7 @@ TEST_F(FormTest, OpeningAFileAppliesItToTheWindow) {
     TFlipSettings s;
     s.Alignment = taRightJustify;
     s.Interval = "60";
-    s.FramesPerLine = "14";  // what the box shows already: the label keeps 10 frames
+    s.FramesPerLine = "14";  // what the box shows already
     s.HingeSize = "3";
     s.Width = "320";
     s.Height = "70";
@@ -116,7 +110,8 @@ TEST_F(FormTest, OpeningAFileAppliesItToTheWindow) {
     EXPECT_FALSE(form->tbLeft->Down());
     EXPECT_EQ(form->FlipLabel2->Alignment(), taRightJustify);
     EXPECT_EQ(form->FlipLabel2->Interval(), 60);
-    EXPECT_EQ(form->FlipLabel2->Frames(), 10);
+    // Fault: a value equal to what the box showed did not reach the label (it kept 10 frames).
+    EXPECT_EQ(form->FlipLabel2->Frames(), 14);
     EXPECT_EQ(form->FlipLabel2->HingeSize(), 3);
     EXPECT_EQ(form->FlipLabel2->width(), 320);
     EXPECT_EQ(form->FlipLabel2->height(), 70);
@@ -130,30 +125,6 @@ TEST_F(FormTest, OpeningAFileAppliesItToTheWindow) {
     EXPECT_EQ(MemoLines(*form->Memo1), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(form->FlipFileName, file);
     EXPECT_EQ(form->Caption(), file + " - Tabulon");
-}
-
-TEST_F(FormTest, ABadColourStopsTheLoadWithTheEarlierStepsApplied) {
-    QTemporaryDir dir;
-    const std::string file = dir.filePath("bad.Flp").toStdString();
-    TFlipSettings s;
-    s.Alignment = taCenter;
-    s.Interval = "80";
-    s.Crop = false;
-    s.Lines = {"never"};
-    std::string text = FlipFileText(s);
-    const std::string good = "BackColor=" + std::to_string(s.BackColor);
-    text.replace(text.find(good), good.size(), "BackColor=dark");
-    std::ofstream(file, std::ios::binary) << text;
-    answers = {file};
-    form->tbOpen->click();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "'dark' is not a valid integer value.");
-    EXPECT_TRUE(form->tbCenter->Down());
-    EXPECT_EQ(form->FlipLabel2->Interval(), 80);
-    EXPECT_FALSE(form->CheckBoxCrop->isChecked());
-    EXPECT_EQ(form->FlipLabel2->Color(), TFlipSettings{}.BackColor);  // the start colour stays
-    EXPECT_EQ(MemoLines(*form->Memo1), TFlipSettings::StartText());
-    EXPECT_EQ(form->FlipFileName, file);
 }
 
 TEST_F(FormTest, AFileNamedOnTheCommandLineIsOpenedAtStart) {

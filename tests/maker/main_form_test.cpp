@@ -23,14 +23,15 @@ TEST_F(FormTest, StartValuesOfTheWindowAndTheLabel) {
     EXPECT_EQ(MemoLines(*form->Memo1).size(), 4u);
     EXPECT_EQ(MemoLines(*form->Memo1)[0], "Welcome to Tabulon V1.0");
     EXPECT_EQ(MemoLines(*form->Memo1)[1], "another good idea from:");
-    // The boxes show 50, 14 and 2 while the label keeps 100, 10 and 1.
+    // Fault: the boxes showed 50, 14 and 2 while the label ran with 100, 10 and 1. The label
+    // takes the values the boxes show.
     EXPECT_EQ(form->Edit1->Text(), "50");
     EXPECT_EQ(form->Edit2->Text(), "14");
     EXPECT_EQ(form->Edit3->Text(), "2");
     EXPECT_EQ(form->Edit4->Text(), "1500");
-    EXPECT_EQ(form->FlipLabel2->Interval(), 100);
-    EXPECT_EQ(form->FlipLabel2->Frames(), 10);
-    EXPECT_EQ(form->FlipLabel2->HingeSize(), 1);
+    EXPECT_EQ(form->FlipLabel2->Interval(), 50);
+    EXPECT_EQ(form->FlipLabel2->Frames(), 14);
+    EXPECT_EQ(form->FlipLabel2->HingeSize(), 2);
     EXPECT_EQ(form->FlipLabel2->width(), 757);
     EXPECT_EQ(form->FlipLabel2->height(), 90);
     // The label starts with the colours and font of a new flip file.
@@ -318,10 +319,11 @@ std::vector<std::string> Entries(QMenu* menu) {
 }
 
 TEST_F(FormTest, MenusAndTheirEntries) {
-    EXPECT_EQ(Entries(form->File1), (std::vector<std::string>{"&Open...", "&Save...", "Save &As...", "-", "&Install Tabulon",
-                                                              "&Uninstall Tabulon", "-", "Save &GIF as...", "-", "&Exit"}));
-    EXPECT_EQ(Entries(form->Appearance1),
-              (std::vector<std::string>{"&Font...", "&Hinge Color...", "&Back Color...", "-", "Render GIF"}));
+    EXPECT_EQ(Entries(form->File1),
+              (std::vector<std::string>{"&New", "&Open...", "&Save...", "Save &As...", "-", "&Install Tabulon",
+                                        "&Uninstall Tabulon", "-", "Save &GIF as...", "-", "&Exit"}));
+    EXPECT_EQ(Entries(form->Appearance1), (std::vector<std::string>{"&Font...", "&Hinge Color...", "&Back Color...", "-",
+                                                                    "Render GIF", "S&top Rendering"}));
     EXPECT_EQ(Entries(form->Help1), (std::vector<std::string>{"&Contents", "&Index"}));
 }
 

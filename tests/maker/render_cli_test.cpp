@@ -2,15 +2,23 @@
 // flip label shows, reduced to the web palette, in order and with its time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/giflib_oracle.h"
 #include "common/run_program.h"
 #include "flip/flip_label.h"
+#include "maker/command_line.h"
 #include "maker/flip_file.h"
+#include "platform/application.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
 
@@ -168,7 +176,7 @@ TEST(RenderCommand, FailuresExitWithTheirStatusAndOneLine) {
         {{"--render"}, 2, usage, false},
         {{"--render", out, "a.flp", "b.flp"}, 2, usage, false},
         {{"--render", out, "--bogus"}, 2, "tabulon: unknown option '--bogus' (see tabulon --help)", false},
-        {{"--render", out, flp}, 1, "tabulon: " + flp + ": 'grey' is not a valid integer value", false},
+        {{"--render", out, flp}, 1, "tabulon: " + flp + ": BackColor: 'grey' is not a valid integer value", false},
         {{"--render", "/nonexistent-folder/out.gif"}, 1,
          "tabulon: /nonexistent-folder/out.gif: Cannot create file /nonexistent-folder/out.gif", true},
     };
@@ -185,6 +193,128 @@ TEST(RenderCommand, FailuresExitWithTheirStatusAndOneLine) {
         }
         EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     }
+}
+
+// Fault: a size of 0 wrote a GIF with no image ("Done", exit 0), 70 000 wrapped to 4 464, and
+// an empty text failed only when writing. Now one line names the key, the status is 1 and
+// nothing is written.
+TEST(RenderCommand, SettingsThatCannotRenderAreRefusedBeforehand) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("x.gif").toStdString(), flp = dir.filePath("bad.flp").toStdString();
+    const struct {
+        std::string TFlipSettings::*field;
+        std::string value;
+        std::string line;
+    } cases[] = {
+        {&TFlipSettings::Width, "0", "Width: '0' is not a whole number from 1 to 65535"},
+        {&TFlipSettings::Width, "70000", "Width: '70000' is not a whole number from 1 to 65535"},
+        {&TFlipSettings::Height, "-2", "Height: '-2' is not a whole number from 1 to 65535"},
+        {&TFlipSettings::FramesPerLine, "0", "FramesPerLine: '0' is not a whole number from 1 to 65535"},
+        {&TFlipSettings::TimePerLine, "soon", "TimePerLine: 'soon' is not a whole number from 0 to 2147483647"},
+        {nullptr, "", "Line0: there is no text to render"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TFlipSettings s;
+        s.Lines = {"one"};
+        if (c.field)
+            s.*c.field = c.value;
+        else
+            s.Lines.clear();
+        SaveFlipFile(flp, s);
+        const test_util::ProgramRun run = Tabulon({"--render", out, flp});
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, "tabulon: " + flp + ": " + c.line + "\n");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    }
+}
+
+// A flip file of two lines on a 40 x 20 label, 2 frames a flip: a quick render.
+std::string SmallFlipFile(const QTemporaryDir& dir) {
+    const std::string flp = dir.filePath("small.flp").toStdString();
+    TFlipSettings s;
+    s.Lines = {"a", "b"};
+    s.Width = "40";
+    s.Height = "20";
+    s.FramesPerLine = "2";
+    SaveFlipFile(flp, s);
+    return flp;
+}
+
+// Fault: an error raised inside a window handler during --render opened the window's modal error
+// box, which nobody can close without a display. Now it goes to standard error, the status is 1
+// and no dialog is made.
+TEST(RenderCommand, AnErrorInAHandlerGoesToStandardErrorNotToADialog) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("x.gif").toStdString(), flp = SmallFlipFile(dir);
+    // A handler that fails while the render lets messages run, guarded as the window's are.
+    QTimer::singleShot(0, [] { platform::Application().Guard([] { throw platform::Exception("handler failed"); }); });
+    // Any dialog that does appear is counted and closed, so the test ends either way.
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++dialogs;
+                box->reject();
+            }
+    });
+    watch.start(50);
+    std::vector<std::string> args = {"tabulon", "--render", out, flp};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream output, err;
+    const int status = RunCommand(int(argv.size()), argv.data(), output, err);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str().rfind("tabulon: " + flp + ": handler failed\n", 0), 0u) << err.str();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
+// Fault: with QT_QPA_PLATFORM set to xcb or wayland and no display the render aborted (exit 134).
+TEST(RenderCommand, NeedsNoDisplayWhateverPlatformIsAsked) {
+    QTemporaryDir dir;
+    const std::string flp = SmallFlipFile(dir);
+    // The same render drawn off screen, to compare with.
+    const std::string offscreen = dir.filePath("offscreen.gif").toStdString();
+    ASSERT_EQ(Tabulon({"--render", offscreen, flp}).Status, 0);
+    for (const char* asked : {"xcb", "wayland"}) {
+        SCOPED_TRACE(asked);
+        const std::string out = dir.filePath(QString("%1.gif").arg(asked)).toStdString();
+        test_util::RunOptions options = test_util::WithoutDisplay();
+        options.Environment["QT_QPA_PLATFORM"] = asked;
+        options.TimeoutSeconds = 120;
+        const test_util::ProgramRun run = test_util::Run({TABULON_BINARY, "--render", out, flp}, options);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const Decoded gif = DecodeWithGiflib(out);
+        EXPECT_EQ(gif.width, 40);
+        EXPECT_EQ(platform::ReadFileBytes(out), platform::ReadFileBytes(offscreen));
+    }
+}
+
+// In a log (standard error not a terminal): one line per tenth of the work, no carriage
+// returns, and a last line naming the file, its frames and its bytes.
+TEST(RenderCommand, ProgressInALog) {
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("log.gif").toStdString();
+    const test_util::ProgramRun run = Tabulon({"--render", out});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err.find('\r'), std::string::npos);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < run.Err.size();) {
+        const size_t end = run.Err.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << run.Err;
+        lines.push_back(run.Err.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 11u) << run.Err;
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        EXPECT_EQ(lines[size_t(tenth - 1)],
+                  "tabulon: rendering frame " + std::to_string(tenth * 6) + " of 60 (" + std::to_string(tenth * 10) + "%)");
+    const test_util::Decoded gif = test_util::DecodeWithGiflib(platform::ReadFileBytes(out));
+    ASSERT_TRUE(gif.Ok);
+    EXPECT_EQ(lines.back(), "tabulon: wrote " + out + ": " + std::to_string(gif.Frames.size()) + " frames, " +
+                                std::to_string(QFileInfo(QString::fromStdString(out)).size()) + " bytes");
 }
 
 }  // namespace
