@@ -175,10 +175,9 @@ TEST(PictureTypes, PngAndWebpAreShownEverywhere) {
         ExpectPixels(platform::ToQImage(f.Image1->Bitmap()), fitted);
 
         lumsift::TImageForm view;
-        view.Image->LoadPicture(path);
-        ASSERT_EQ(view.Image->width(), 40);
-        ASSERT_EQ(view.Image->height(), 20);
-        ExpectPixels(view.Image->grab().toImage(), {{5, 10, kRed}, {35, 10, kBlue}});
+        view.LoadPicture(path);
+        ASSERT_EQ(view.PictureSize(), QSize(40, 20));
+        ExpectPixels(view.Image->Picture(), {{5, 10, kRed}, {35, 10, kBlue}});
     }
 }
 
@@ -233,10 +232,9 @@ TEST(PictureTypes, APhotoWithOrientation6IsShownUpright) {
     ExpectPixels(platform::ToQImage(f.Image1->Bitmap()), fitted);
 
     lumsift::TImageForm view;
-    view.Image->LoadPicture(path);
-    ASSERT_EQ(view.Image->width(), 30);
-    ASSERT_EQ(view.Image->height(), 60);
-    ExpectPixels(view.Image->grab().toImage(), {{15, 15, kRed}, {15, 45, kBlue}});
+    view.LoadPicture(path);
+    ASSERT_EQ(view.PictureSize(), QSize(30, 60));
+    ExpectPixels(view.Image->Picture(), {{15, 15, kRed}, {15, 45, kBlue}});
 }
 
 // An icon file with 16, 32 and 256 pixel images fills the preview from its 256 image.
