@@ -67,6 +67,12 @@ void PrintRows(TForm1& form) {
     std::fflush(stdout);
 }
 
+// Folders the walk could not read and skipped: one line each, in walk order. True when any.
+bool PrintSkipped(const TForm1& form) {
+    for (const TForm1::TSkippedFolder& skipped : form.SkippedFolders) Fail(skipped.Path + ": " + skipped.Reason, 1);
+    return !form.SkippedFolders.empty();
+}
+
 int Find(const std::vector<std::string>& args) {
     TSearchOptions options;
     std::vector<TSortKey> sorts;
@@ -100,6 +106,7 @@ int Find(const std::vector<std::string>& args) {
     TForm1 form;
     ReportGIFErrors("");
     // The walk reports to the window; nobody looks at it here.
+    form.ReportSkippedFolders = false;
     try {
         form.SetSearchOptions(options);
         form.Button2Click();
@@ -107,10 +114,11 @@ int Find(const std::vector<std::string>& args) {
             if (form.ListBox1.Count() > 1) form.SortResults(k);
     } catch (const std::exception& e) {
         PrintRows(form);
+        PrintSkipped(form);
         return Fail(Reason(e), 1);
     }
     PrintRows(form);
-    return 0;
+    return PrintSkipped(form) ? 1 : 0;
 }
 
 int Preview(const std::vector<std::string>& args) {

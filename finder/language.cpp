@@ -47,6 +47,7 @@ void ApplyEnglishTexts(TForm1& f, TImageForm* imageForm, TAboutBox* aboutBox) {
     f.CopiedCaption = "Lumisift. Copied to the clipboard: ";
     f.IntervalError = "'%s' is not a valid interval: 1 ms or more";
     f.NoHelpError = "No help is installed (README.md)";
+    f.SkippedText = "Folders skipped because they could not be read: %d. The first: %s";
     SetHeaders(f, "Filename", "Directory", "Size");
     f.Label2->setText("Select Directory");
     f.Label3->setText("Select Drive");
@@ -84,6 +85,7 @@ void ApplyRussianTexts(TForm1& f, TImageForm* imageForm, TAboutBox* aboutBox) {
     f.CopiedCaption = "Lumisift. Скопировано в буфер: ";
     f.IntervalError = "'%s' — неверный интервал: нужно не меньше 1 мс";
     f.NoHelpError = "Справка не установлена (README.md)";
+    f.SkippedText = "Пропущено каталогов, которые не удалось прочитать: %d. Первый: %s";
     SetHeaders(f, "Имя файла", "Каталог с файлом", "Размер");
     f.Label1->setText(U("Интервал (в мc)"));
     f.Label2->setText(U("Выберите каталог"));

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -87,6 +88,14 @@ public:
     std::time_t LastSecondSeen = 0;
     int SecondChanges = 0;
     bool RussianInterface = false;
+    // Folders the last search could not read, in walk order, with the reason.
+    struct TSkippedFolder {
+        std::string Path, Reason;
+    };
+    std::vector<TSkippedFolder> SkippedFolders;
+    // The window names the skipped folders in a message at the end of a search;
+    // the command line prints them itself.
+    bool ReportSkippedFolders = true;
 
     // Interface texts.
     std::string FoundCaption = "Lumisift. Files found: ";
@@ -98,6 +107,8 @@ public:
     std::string CopiedCaption = "Lumisift. Copied to the clipboard: ";
     // Set refuses an interval below 1 ms with this text (%s: the text typed).
     std::string IntervalError = "'%s' is not a valid interval: 1 ms or more";
+    // After a search that skipped folders (%d: how many, %s: the first and why).
+    std::string SkippedText = "Folders skipped because they could not be read: %d. The first: %s";
     // Homepage and Support without an address, when no help file is found.
     std::string NoHelpError = "No help is installed (README.md)";
 
@@ -163,6 +174,8 @@ public:
 
     // The current time in whole seconds; tests may replace it.
     std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
+    // The clock that paces the walk's look at clicks and keys; tests may replace it.
+    std::function<std::chrono::steady_clock::time_point()> EventClock = [] { return std::chrono::steady_clock::now(); };
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -191,6 +204,13 @@ private:
     void AddResult(const std::string& directory, const std::string& name);
     // True the first time a search enters this real folder.
     bool FirstVisit();
+    // Enters a subfolder of the walk; a folder that cannot be read is noted and skipped.
+    bool EnterSubfolder(const std::string& path);
+    // The window's state after a search, however it ended.
+    void FinishSearch();
+    // Lets clicks and keys (Stop) in at least every few hundredths of a second.
+    void LetEventsIn();
+    std::chrono::steady_clock::time_point eventsSeen_;
     bool searching_ = false;
     // The mask's name part and the types a search uses.
     std::string searchNameMask_;

@@ -1,9 +1,11 @@
 // The search: mask list, directory walk and the window's state around it.
+#include <chrono>
 #include <string>
 
 #include "finder/main_form.h"
 #include "finder/mask_extension.h"
 #include "platform/application.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/scope_exit.h"
 
 namespace lumsift {
@@ -65,15 +67,19 @@ void TForm1::Button2Click() {
     BuildMaskList();
     Fil1.Update();
     visited_.clear();
+    SkippedFolders.clear();
+    eventsSeen_ = EventClock();
     try {
         SearchDirectory(true);
     } catch (...) {
-        CollectSizes();  // the rows found so far stay complete
-        Grid->Refresh();
+        FinishSearch();  // the rows found so far stay, the window is idle again
         throw;
     }
-    CollectSizes();
+    FinishSearch();
+}
 
+void TForm1::FinishSearch() {
+    CollectSizes();
     ListBox1.ItemIndex = ListBox1.Count() > 0 ? 0 : -1;
     ListBox1Click();
     SetCaption(FoundCaption + std::to_string(ListBox1.Count()));
@@ -91,6 +97,30 @@ void TForm1::Button2Click() {
     if (isVisible()) FitColumns();
     if (ListBox1.Count() == 0) ClearPreview();
     Grid->Refresh();
+    if (ReportSkippedFolders && !SkippedFolders.empty()) {
+        const TSkippedFolder& first = SkippedFolders.front();
+        platform::Application().MessageBox(
+            platform::Format(platform::Format(SkippedText.c_str(), (long long)SkippedFolders.size()).c_str(),
+                             first.Path + " (" + first.Reason + ")"),
+            platform::Application().Title, platform::TMsgDlgType::mtWarning, platform::mbOK);
+    }
+}
+
+bool TForm1::EnterSubfolder(const std::string& path) {
+    try {
+        Dir1->SetDirectory(path);
+        return true;
+    } catch (const platform::EInOutError& e) {
+        SkippedFolders.push_back({path, e.what()});
+        return false;
+    }
+}
+
+void TForm1::LetEventsIn() {
+    const auto now = EventClock();
+    if (now - eventsSeen_ < std::chrono::milliseconds(40)) return;
+    eventsSeen_ = now;
+    platform::Application().ProcessMessages();
 }
 
 void TForm1::SearchDirectory(bool isTop) {
@@ -102,14 +132,17 @@ void TForm1::SearchDirectory(bool isTop) {
         if (!files.empty()) sizes_.Request(d, files, Grid->RowCount() - 1);
         for (const std::string& f : files) AddResult(d, f);
         if (SearchSubdirectories) {
+            const int self = Dir1->ItemIndex();
             int n = 0;
-            while (Dir1->ItemIndex() + n < Dir1->Count() - 1 && !StopRequested) {
+            while (self + n < Dir1->Count() - 1 && !StopRequested) {
                 ++n;
-                Dir1->SetItemIndex(Dir1->ItemIndex() + n);
-                const std::string s = Dir1->Item(Dir1->ItemIndex());
+                Dir1->SetItemIndex(self + n);
+                const std::string s = Dir1->Item(self + n);
                 const std::string c = Dir1->Directory();
-                Dir1->SetDirectory(c.back() == '/' ? c + s : c + "/" + s);
-                SearchDirectory(false);
+                if (EnterSubfolder(c.back() == '/' ? c + s : c + "/" + s))
+                    SearchDirectory(false);
+                else
+                    Dir1->SetItemIndex(self);  // still in this folder: on to the next
             }
         }
     }
@@ -126,6 +159,9 @@ void TForm1::SearchDirectory(bool isTop) {
         Grid->Refresh();
         Dir1->Refresh();
         platform::Application().ProcessMessages();
+        eventsSeen_ = EventClock();
+    } else {
+        LetEventsIn();
     }
     if (!isTop) Dir1->SetDirectory(Dir1->Directory() + "/..");
 }

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "finder/main_form.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
+#include "platform/core/exceptions.h"
 
 using namespace test_util;
 using lumsift::TForm1;
@@ -155,21 +157,114 @@ TEST(Search, FindAndOrderingClicksDuringAWalkAreIgnored) {
 }
 
 // Run as an unprivileged user, an unreadable folder is a real failure.
-TEST(Search, UnreadableFolderEndsTheSearchKeepingTheRows) {
+TEST(Search, UnreadableFoldersAreSkippedAndNamedOnStandardError) {
     TempTree t;
     t.File("a.gif");
     t.File("b/c.gif");
+    t.File("b/shut/f.gif");
     t.File("locked/d.gif");
     t.File("z/e.gif");
-    std::filesystem::permissions(t.Path("locked"), std::filesystem::perms::owner_all);
+    for (const char* shut : {"locked", "b/shut"})
+        std::filesystem::permissions(t.Path(shut), std::filesystem::perms::owner_all);
     std::filesystem::permissions(t.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(t.Path("b"), std::filesystem::perms::all);
     // As root, the search runs as nobody.
     std::vector<std::string> command = {LUMSIFT_BINARY, "--find", t.Path()};
     if (::geteuid() == 0) command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     const ProgramRun r = test_util::Run(command, {{{"QT_QPA_PLATFORM", "offscreen"}}});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Out, "a.gif\t" + t.Path() + "/\t1\nc.gif\t" + t.Path() + "/b/\t1\n");
-    EXPECT_EQ(r.Err, "lumsift: " + t.Path("locked") + ": File access denied\n");
+    const std::string p = t.Path() + "/";
+    EXPECT_EQ(r.Out, "a.gif\t" + p + "\t1\nc.gif\t" + p + "b/\t1\ne.gif\t" + p + "z/\t1\n");
+    EXPECT_EQ(r.Err, "lumsift: " + p + "b/shut: File access denied\nlumsift: " + p + "locked: File access denied\n");
+}
+
+namespace {
+// Message boxes recorded instead of shown.
+struct Messages {
+    std::vector<std::string> texts;
+    Messages() {
+        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
+                                                      unsigned) {
+            texts.push_back(text);
+            return int(platform::mrOk);
+        };
+    }
+    ~Messages() { platform::Application().OnMessageBox = nullptr; }
+};
+
+// The window after a search: idle, whatever ended it.
+void ExpectIdle(TForm1& f, int found) {
+    EXPECT_FALSE(f.Searching());
+    EXPECT_FALSE(f.Button3->isEnabled());
+    EXPECT_EQ(f.Button1->isEnabled(), found > 0);
+    EXPECT_EQ(f.Caption(), "Lumisift. Files found: " + std::to_string(found));
+}
+}  // namespace
+
+// A folder gone between its listing and the walk's visit fails even for root.
+TEST(Search, TheWindowSkipsAFolderItCannotReadAndSaysSoAtTheEnd) {
+    TempTree t;
+    t.File("a/x.gif");
+    t.File("b/y.gif");
+    t.File("c/z.gif");
+    t.File("d/w.gif");
+    auto f = SearchIn(t.Path());
+    f->Dir1->OnChange = [&] {
+        if (f->Dir1->Directory() == t.Path("a")) {
+            std::filesystem::remove_all(t.Path("b"));
+            std::filesystem::remove_all(t.Path("c"));
+        }
+    };
+    Messages messages;
+    f->Button2Click();
+    const std::string p = t.Path() + "/";
+    EXPECT_EQ(Rows(*f), (std::vector<std::string>{"x.gif|" + p + "a/|1", "w.gif|" + p + "d/|1"}));
+    ASSERT_EQ(f->SkippedFolders.size(), 2u);
+    EXPECT_EQ(f->SkippedFolders[1].Path, t.Path("c"));
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Folders skipped because they could not be read: 2. The first: " +
+                                                        t.Path("b") + " (Invalid filename)"}));
+    ExpectIdle(*f, 2);
+    EXPECT_EQ(f->Dir1->Directory(), t.Path());
+    // The next search starts afresh.
+    f->Dir1->OnChange = nullptr;
+    f->Button2Click();
+    EXPECT_TRUE(f->SkippedFolders.empty());
+    EXPECT_EQ(messages.texts.size(), 1u);
+    ExpectIdle(*f, 2);
+}
+
+TEST(Search, AWalkEndedByAnErrorLeavesTheWindowIdle) {
+    TempTree t;
+    t.File("top/a/x.gif");
+    t.File("top/b/y.gif");
+    auto f = SearchIn(t.Path("top"));
+    // The start folder vanishes under the walk: there is no way back up.
+    f->Dir1->OnChange = [&] {
+        if (f->Dir1->Directory() == t.Path("top/a")) std::filesystem::remove_all(t.Path("top"));
+    };
+    Messages messages;
+    EXPECT_THROW(f->Button2Click(), platform::EInOutError);
+    ExpectIdle(*f, 1);
+}
+
+TEST(Search, StopIsSeenBetweenTheProgressPoints) {
+    TempTree t;
+    for (int i = 0; i < 30; ++i) t.File("d" + std::to_string(10 + i) + "/f.gif");
+    auto f = SearchIn(t.Path());
+    // The seconds never change, so the walk never reaches a progress point; a
+    // few hundredths of a second pass between folders.
+    f->Clock = [] { return std::time_t(1000); };
+    auto now = std::chrono::steady_clock::time_point{};
+    f->EventClock = [&] { return now += std::chrono::milliseconds(50); };
+    int folders = 0;
+    f->Dir1->OnChange = [&] {
+        if (++folders == 10) QTimer::singleShot(0, f.get(), [&] { f->Button3Click(); });
+    };
+    f->Button2Click();
+    // The stop lands after five folders; waiting for a progress point would walk all 30.
+    EXPECT_GE(f->ListBox1.Count(), 4);
+    EXPECT_LE(f->ListBox1.Count(), 8);
+    ExpectIdle(*f, f->ListBox1.Count());
 }
 
 TEST(Search, LinkedFoldersAreListedAndWalkedOnce) {
