@@ -11,6 +11,8 @@
 
 #include "common/run_program.h"
 #include "finder/main_form.h"
+#include "platform/application.h"
+#include "platform/shell.h"
 
 namespace test_util {
 
@@ -64,6 +66,26 @@ inline std::unique_ptr<lumsift::TForm1> SearchIn(const std::string& dir) {
     f->Dir1->SetDirectory(dir);
     return f;
 }
+
+// Records message boxes instead of showing them, answering OK.
+struct MessageBoxes {
+    std::vector<std::string> shown;
+    MessageBoxes() {
+        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
+                                                      unsigned) {
+            shown.push_back(text);
+            return int(platform::mrOk);
+        };
+    }
+    ~MessageBoxes() { platform::Application().OnMessageBox = nullptr; }
+};
+
+// Also records the desktop's openings instead of running them.
+struct Desktop : MessageBoxes {
+    std::vector<std::string> opened;
+    Desktop() { platform::ShellHooks().Open = [this](const std::string& target) { opened.push_back(target); }; }
+    ~Desktop() { platform::ShellHooks().Open = nullptr; }
+};
 
 // lumsift with the arguments, on the offscreen platform unless the options say otherwise.
 inline ProgramRun Lumsift(const std::vector<std::string>& arguments, RunOptions options = {}) {

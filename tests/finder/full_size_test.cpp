@@ -28,19 +28,6 @@ using lumsift::TImageForm;
 
 namespace {
 
-// Records message boxes instead of showing them.
-struct Messages {
-    std::vector<std::string> shown;
-    Messages() {
-        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
-                                                      unsigned) {
-            shown.push_back(text);
-            return int(platform::mrOk);
-        };
-    }
-    ~Messages() { platform::Application().OnMessageBox = nullptr; }
-};
-
 // The main window with its picture window.
 struct Viewer {
     TForm1 form;
@@ -109,7 +96,7 @@ TEST(FullSize, APictureThatCannotBeDrawnOpensNothingAndTheNextOneOpens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Messages messages;
+        MessageBoxes messages;
         TempTree t;
         Viewer v;
         const std::string bad = Save(t, c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
@@ -127,7 +114,7 @@ TEST(FullSize, APictureThatCannotBeDrawnOpensNothingAndTheNextOneOpens) {
 // A picture larger than the screen opens fitted into a window within the screen's free
 // area, keeping its proportions; Space, Z or a click switches to 100 % with scroll bars and back.
 TEST(FullSize, ALargePictureOpensFittedOnTheScreenAndSwitchesTo100Percent) {
-    Messages messages;
+    MessageBoxes messages;
     TempTree t;
     Viewer v;
     const std::string photo = SaveImage(t, "photo.jpg", Halves(4000, 3000));
@@ -178,7 +165,7 @@ TEST(FullSize, ALargePictureOpensFittedOnTheScreenAndSwitchesTo100Percent) {
 // A JPEG named .gif is not read as a GIF (whose screen size its JFIF bytes would give as
 // 17994 x 17993): its signature is refused and nothing opens.
 TEST(FullSize, AFileThatIsNoGifIsNotReadAsOne) {
-    Messages messages;
+    MessageBoxes messages;
     TempTree t;
     Viewer v;
     const std::string jpeg = SaveImage(t, "photo.jpg", Halves(64, 48));
@@ -294,7 +281,7 @@ TEST(FullSize, PlaysAnimatedGifsAsGiflibComposesThem) {
         const int plays = loop < 0 ? 1 : loop == 0 ? 0 : loop + 1;
         auto wait = [&](int i) { return (oracle.Frames[size_t(i)].Delay <= 1 ? 10 : oracle.Frames[size_t(i)].Delay) * 10; };
 
-        Messages messages;
+        MessageBoxes messages;
         TempTree t;
         Viewer v;
         auto* timer = new HandTimer;
@@ -351,7 +338,7 @@ TEST(FullSize, PlaysAnimatedGifsAsGiflibComposesThem) {
 // The timer of a window closed in the middle of an animation is stopped, and a new picture
 // starts from its first frame.
 TEST(FullSize, ClosingStopsThePlaybackAndTheNextOpeningStartsAgain) {
-    Messages messages;
+    MessageBoxes messages;
     TempTree t;
     Viewer v;
     auto* timer = new HandTimer;

@@ -43,23 +43,6 @@ std::string SaveBmp(TempTree& t, const std::string& relative, int w, int h, TCol
     return SaveBmp(t, relative, w, h, [color](int, int) { return color; });
 }
 
-// Records message boxes and desktop calls instead of showing or running them.
-struct Desktop {
-    std::vector<std::string> messages, opened;
-    Desktop() {
-        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
-                                                      unsigned) {
-            messages.push_back(text);
-            return int(platform::mrOk);
-        };
-        platform::ShellHooks().Open = [this](const std::string& target) { opened.push_back(target); };
-    }
-    ~Desktop() {
-        platform::Application().OnMessageBox = nullptr;
-        platform::ShellHooks().Open = nullptr;
-    }
-};
-
 // The first pixel of the preview that differs from `expected`, as "x,y" ("" when
 // none); pixels where `expected` gives nothing are not checked.
 std::string FirstMismatch(TForm1& f, const std::function<std::optional<TColor>(int, int)>& expected) {
@@ -176,7 +159,7 @@ TEST(Preview, FilesThatCannotBeShownGiveTheFallbackSilently) {
         ASSERT_NE(f.PreviewPicture, nullptr);
         EXPECT_EQ(f.PreviewPicture->Width(), 254);
     }
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(desktop.shown.empty());
 }
 
 // ---- selection ----
@@ -312,11 +295,11 @@ TEST(SlideShow, SetTakesOnlyAnIntervalOfOneMillisecondOrMore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        desktop.messages.clear();
+        desktop.shown.clear();
         f.Edit1->setText(c.text);
         f.Button4->click();  // through the standard error display
         EXPECT_EQ(f.Timer1.Interval(), c.interval);
-        EXPECT_EQ(desktop.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(desktop.shown, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
     // A refused interval leaves a slide show that moves.
     Results r(3);
@@ -366,7 +349,7 @@ TEST(FullSize, ErrorsOfTheLoaderAreShownAndTheWindowStaysClosed) {
     f.PreviewHint = kPreviewHint;
     f.ShowPreview(t.File("odd.xyz", 10));
     f.Image1->OnDblClick();
-    EXPECT_EQ(desktop.messages,
+    EXPECT_EQ(desktop.shown,
               (std::vector<std::string>{"Unknown picture file extension (.)", "Unknown picture file extension (.xyz)"}));
     EXPECT_FALSE(opened);
 }
@@ -387,7 +370,7 @@ TEST(FullSize, ShowsThePictureAtItsOwnSize) {
     f.Image1->OnDblClick();
     EXPECT_EQ(client, QSize(300, 120));
     EXPECT_EQ(imageForm.Image->size(), QSize(300, 120));
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(desktop.shown.empty());
 }
 
 // ---- desktop hand-offs ----

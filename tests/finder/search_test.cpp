@@ -179,19 +179,6 @@ TEST(Search, UnreadableFoldersAreSkippedAndNamedOnStandardError) {
 }
 
 namespace {
-// Message boxes recorded instead of shown.
-struct Messages {
-    std::vector<std::string> texts;
-    Messages() {
-        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
-                                                      unsigned) {
-            texts.push_back(text);
-            return int(platform::mrOk);
-        };
-    }
-    ~Messages() { platform::Application().OnMessageBox = nullptr; }
-};
-
 // The window after a search: idle, whatever ended it.
 void ExpectIdle(TForm1& f, int found) {
     EXPECT_FALSE(f.Searching());
@@ -215,13 +202,13 @@ TEST(Search, TheWindowSkipsAFolderItCannotReadAndSaysSoAtTheEnd) {
             std::filesystem::remove_all(t.Path("c"));
         }
     };
-    Messages messages;
+    MessageBoxes messages;
     f->Button2Click();
     const std::string p = t.Path() + "/";
     EXPECT_EQ(Rows(*f), (std::vector<std::string>{"x.gif|" + p + "a/|1", "w.gif|" + p + "d/|1"}));
     ASSERT_EQ(f->SkippedFolders.size(), 2u);
     EXPECT_EQ(f->SkippedFolders[1].Path, t.Path("c"));
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Folders skipped because they could not be read: 2. The first: " +
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Folders skipped because they could not be read: 2. The first: " +
                                                         t.Path("b") + " (Invalid filename)"}));
     ExpectIdle(*f, 2);
     EXPECT_EQ(f->Dir1->Directory(), t.Path());
@@ -229,7 +216,7 @@ TEST(Search, TheWindowSkipsAFolderItCannotReadAndSaysSoAtTheEnd) {
     f->Dir1->OnChange = nullptr;
     f->Button2Click();
     EXPECT_TRUE(f->SkippedFolders.empty());
-    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.shown.size(), 1u);
     ExpectIdle(*f, 2);
 }
 
@@ -242,7 +229,7 @@ TEST(Search, AWalkEndedByAnErrorLeavesTheWindowIdle) {
     f->Dir1->OnChange = [&] {
         if (f->Dir1->Directory() == t.Path("top/a")) std::filesystem::remove_all(t.Path("top"));
     };
-    Messages messages;
+    MessageBoxes messages;
     EXPECT_THROW(f->Button2Click(), platform::EInOutError);
     ExpectIdle(*f, 1);
 }

@@ -26,23 +26,6 @@ using lumsift::TForm1;
 
 namespace {
 
-// Records message boxes and desktop calls instead of showing or running them.
-struct Desktop {
-    std::vector<std::string> messages, opened;
-    Desktop() {
-        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
-                                                      unsigned) {
-            messages.push_back(text);
-            return int(platform::mrOk);
-        };
-        platform::ShellHooks().Open = [this](const std::string& target) { opened.push_back(target); };
-    }
-    ~Desktop() {
-        platform::Application().OnMessageBox = nullptr;
-        platform::ShellHooks().Open = nullptr;
-    }
-};
-
 void SaveBmp(const std::string& path, int w, int h, platform::TColor color) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     platform::TBitmap b(w, h, platform::TPixelFormat::pf24bit);
@@ -353,7 +336,7 @@ TEST(StartArgument, AFileOpensItsFolderSearchesItAndShowsTheFile) {
     QApplication::processEvents();
     EXPECT_EQ(h.ListBox1.Count(), 0);
     EXPECT_EQ(h.PreviewPath(), t.Path("c.bmp"));
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(desktop.shown.empty());
 }
 
 // ---- help ----
@@ -377,9 +360,9 @@ TEST(Help, HomepageAndSupportOpenTheInstalledReadme) {
     f.SpeedButton3->click();
     f.SpeedButton4->click();
     EXPECT_EQ(desktop.opened, (std::vector<std::string>{readme, readme}));
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(desktop.shown.empty());
     f.ProgramFolder = t.Path("other/bin");
     f.SpeedButton3->click();
-    EXPECT_EQ(desktop.messages, std::vector<std::string>{"No help is installed (README.md)"});
+    EXPECT_EQ(desktop.shown, std::vector<std::string>{"No help is installed (README.md)"});
     EXPECT_EQ(desktop.opened.size(), 2u);
 }

@@ -26,19 +26,6 @@ using lumsift::TForm1;
 
 namespace {
 
-// Records message boxes instead of showing them.
-struct MessageLog {
-    std::vector<std::string> messages;
-    MessageLog() {
-        platform::Application().OnMessageBox = [this](const std::string& text, const std::string&, platform::TMsgDlgType,
-                                                      unsigned) {
-            messages.push_back(text);
-            return int(platform::mrOk);
-        };
-    }
-    ~MessageLog() { platform::Application().OnMessageBox = nullptr; }
-};
-
 // Ten pictures in ten folders: a GIF, two BMPs and seven JPGs.
 struct TenFolders {
     TempTree tree;
@@ -78,7 +65,7 @@ TEST(SecondSearch, FewerResultsThanTheSelectedRow) {
     for (bool steps : {true, false})
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.results) + (steps ? " results, with progress steps" : " results, no step"));
-        MessageLog log;
+        MessageBoxes log;
         TenFolders t;
         TForm1& f = *t.form;
         if (!steps) f.Clock = [] { return std::time_t(5); };
@@ -91,7 +78,7 @@ TEST(SecondSearch, FewerResultsThanTheSelectedRow) {
         QApplication::processEvents();
 
         const int n = c.results;
-        EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+        EXPECT_TRUE(log.shown.empty()) << log.shown.front();
         EXPECT_EQ(f.Caption(), "Lumisift. Files found: " + std::to_string(n));
         EXPECT_EQ(f.ListBox1.Count(), n);
         EXPECT_EQ(f.Grid->RowCount(), std::max(2, n + 1));
@@ -193,7 +180,7 @@ TEST(SearchRunning, FolderListAndDriveBoxDoNotMoveTheWalk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MessageLog log;
+        MessageBoxes log;
         TenFolders t;
         TForm1& f = *t.form;
         int changes = 0;
@@ -202,7 +189,7 @@ TEST(SearchRunning, FolderListAndDriveBoxDoNotMoveTheWalk) {
             if (++changes == 4) QTimer::singleShot(0, &f, [&] { c.act(f); });
         };
         ClickButton(f.Button2);
-        EXPECT_TRUE(log.messages.empty());
+        EXPECT_TRUE(log.shown.empty());
         EXPECT_EQ(f.ListBox1.Count(), 10);
         EXPECT_EQ(f.Dir1->Directory(), t.tree.Path());
         EXPECT_EQ(f.Caption(), "Lumisift. Files found: 10");
@@ -250,7 +237,7 @@ TEST(ChoosingAFolder, DroppingAFolderOrAFileOpensItsFolder) {
 }
 
 TEST(ChoosingAFolder, AFolderThatCannotBeOpenedIsReportedNotThrownThroughTheList) {
-    MessageLog log;
+    MessageBoxes log;
     TempTree t;
     t.Dir("gone");
     auto f = SearchIn(t.Path());
@@ -259,7 +246,7 @@ TEST(ChoosingAFolder, AFolderThatCannotBeOpenedIsReportedNotThrownThroughTheList
     std::filesystem::remove(t.Path("gone"));
     const int gone = f->Dir1->ItemIndex() + 1;
     QTest::mouseDClick(f->Dir1->viewport(), Qt::LeftButton, {}, f->Dir1->visualRect(f->Dir1->model()->index(gone, 0)).center());
-    EXPECT_EQ(log.messages, std::vector<std::string>{"Invalid filename."});
+    EXPECT_EQ(log.shown, std::vector<std::string>{"Invalid filename."});
     EXPECT_EQ(f->Dir1->Directory(), t.Path());
 }
 
