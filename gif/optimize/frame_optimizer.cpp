@@ -97,13 +97,15 @@ bool TGIFSubImage::HasRoomForColor() {
 
 int TGIFSubImage::PickTransparentIndex() {
     if (ColorMap.Count() > 0) return ColorMap.AppendColor(platform::clBlack);
-    // Another frame's transparent slot in the global table, unless this frame shows that colour.
+    // Another frame's transparent slot in the global table, unless this frame shows that colour
+    // or the slot lies past the table.
     auto& frames = *Image->Frames;
+    const int count = Image->Header->ColorMap.Count();
     for (int i = 0; i < frames.Count(); ++i) {
         const TGIFSubImage& f = *frames[i];
         if (&f == this || !f.Transparent || f.ColorMap.Count() > 0) continue;
         const int t = TransparentIndexOf(f);
-        if (t >= 0 && !PixelsContain(*this, t)) return t;
+        if (t >= 0 && t < count && !PixelsContain(*this, t)) return t;
     }
     return Image->Header->ColorMap.AppendColor(platform::clBlack);
 }

@@ -72,11 +72,14 @@ public:
     const std::vector<uint32_t>& Screen() const { return screen_; }
     void SetScreen(const std::vector<uint32_t>& screen) { screen_.assign(screen.begin(), screen.end()); }
 
-    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen
-    // and interlaced frames are drawn but keep their pixels.
+    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen,
+    // interlaced frames and frames whose transparent index lies past their table (no pixel may
+    // take it) are drawn but keep their pixels.
     bool Chooses(const TGIFSubImage& f) const {
         const bool inside = f.Left() + f.Width() <= width_ && f.Top() + f.Height() <= height_;
-        return !f.Empty() && TransparentIndexOf(f) >= 0 && inside && !f.Interlaced();
+        const int t = TransparentIndexOf(f);
+        return !f.Empty() && t >= 0 && t < const_cast<TGIFSubImage&>(f).EffectiveColorMap().Count() && inside &&
+               !f.Interlaced();
     }
 
 private:

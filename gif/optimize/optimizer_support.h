@@ -9,6 +9,8 @@
 
 namespace tabulon {
 
+class TGIFImage;
+
 inline TGIFGraphicControlExtension* GraphicControlOf(const TGIFSubImage& frame) {
     return frame.GraphicControl;
 }
@@ -25,6 +27,10 @@ inline int TransparentIndexOf(const TGIFSubImage& frame) {
 
 // The frame's graphic control, appended to its extensions when it has none.
 TGIFGraphicControlExtension& EnsureGraphicControl(TGIFSubImage& frame);
+
+// Whether viewers show the background colour: a frame is restored to it, or the first frame
+// leaves part of the logical screen uncovered.
+bool BackgroundShows(TGIFImage& image);
 
 // Eight pixels at once: a 64-bit word with one value in every byte is kEachPixel * value.
 constexpr uint64_t kEachPixel = 0x0101010101010101ull;

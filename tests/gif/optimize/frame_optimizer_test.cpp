@@ -178,6 +178,47 @@ TEST(FrameOptimizer, PickTransparentIndex) {
         EXPECT_EQ(shows->PickTransparentIndex(), 4);
         EXPECT_EQ(im.image.Header->ColorMap.Count(), 5);
     }
+    {
+        // Another frame's transparent index past the table is no slot: pixels could not take it.
+        Image4 im;
+        TGIFSubImage* marked = Frame(im.image, 0, 0, 1, {3});
+        EnsureGraphicControl(*marked).SetTransparent(true);
+        marked->GraphicControl->TransparentIndex = 200;
+        TGIFSubImage* free = Frame(im.image, 0, 0, 2, {1, 0});
+        EXPECT_EQ(free->PickTransparentIndex(), 4);
+    }
+}
+
+// Only disposal 2 and 3 take a frame off the screen; the reserved values 4 to 7 leave it in
+// place like 1, so the next frame merges against it.
+TEST(FrameOptimizer, MergeTreatsReservedDisposalAsLeaveInPlace) {
+    for (const int disposal : {1, 4, 5, 6, 7}) {
+        SCOPED_TRACE(disposal);
+        Image4 im;
+        Frame(im.image, 0, 0, 2, {1, 1, 2, 2}, 10, disposal);
+        Frame(im.image, 0, 0, 2, {1, 3, 2, 3}, 10, 1);
+        im.image.OptimizeFrames(MergeFrames);
+        const int t = TransparentIndexOf(im[1]);
+        ASSERT_GE(t, 0);
+        EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{uint8_t(t), 3, uint8_t(t), 3}));
+    }
+}
+
+// Pixels are never given a transparent index past the frame's table, which the file could not
+// hold: a frame marked that way without such pixels keeps its pixels under --smallest.
+TEST(FrameShrinker, LeavesFramesWithATransparentIndexPastTheTable) {
+    Image4 im;
+    const test_util::Bytes noise = test_util::RandomPixels(64 * 16, 4, 7);
+    Frame(im.image, 0, 0, 64, noise, 10, 1);
+    test_util::Bytes changed = noise;
+    std::fill_n(changed.begin() + 100, 20, uint8_t(3));
+    TGIFSubImage* f1 = Frame(im.image, 0, 0, 64, changed, 10, 1);
+    EnsureGraphicControl(*f1).SetTransparent(true);
+    f1->GraphicControl->TransparentIndex = 200;
+    const std::vector<uint8_t> pixels = f1->Pixels;
+    ShrinkFrameEncodings(im.image, nullptr);
+    EXPECT_EQ(f1->Pixels, pixels);
+    EXPECT_NO_THROW(test_util::Save(im.image));
 }
 
 // A frame whose transparent pixels form its border loses the border and moves; on screen its
