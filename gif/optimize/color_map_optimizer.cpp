@@ -10,26 +10,6 @@
 
 namespace tabulon {
 
-namespace {
-
-// Replaces every pixel value v by map[v], a run of eight at once where it can.
-void MapPixels(std::vector<uint8_t>& pixels, const uint8_t (&map)[256]) {
-    uint8_t* p = pixels.data();
-    const size_t n = pixels.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (EightEqual(p + i)) {
-            const uint64_t w = kEachPixel * map[p[i]];
-            std::memcpy(p + i, &w, 8);
-        } else {
-            for (size_t j = i; j < i + 8; ++j) p[j] = map[p[j]];
-        }
-    }
-    for (; i < n; ++i) p[i] = map[p[i]];
-}
-
-}  // namespace
-
 // ---- usage table ----
 
 THistogram::THistogram(TGIFColorMap& map) : SourceMap(&map), EntryCount(map.Count()) {
@@ -268,7 +248,7 @@ void TColorMapOptimizer::RenumberPixels() {
                 frameMap[gce->TransparentColorIndex()] = TransparentSlot;
                 gce->SetTransparentColorIndex(TransparentSlot);
             }
-            MapPixels(f->Pixels, frameMap);
+            RemapPixels(f->Pixels, frameMap);
         }
     }
 }

@@ -2,6 +2,7 @@
 // Small model operations the optimisers share.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "gif/color_map.h"
 #include "gif/extensions.h"
@@ -40,6 +41,22 @@ inline bool EightEqual(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w == kEachPixel * p[0];
+}
+
+// Replaces every pixel value v by map[v], a run of eight at once where it can.
+inline void RemapPixels(std::vector<uint8_t>& pixels, const uint8_t (&map)[256]) {
+    uint8_t* p = pixels.data();
+    const size_t n = pixels.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (EightEqual(p + i)) {
+            const uint64_t w = kEachPixel * map[p[i]];
+            std::memcpy(p + i, &w, 8);
+        } else {
+            for (size_t j = i; j < i + 8; ++j) p[j] = map[p[j]];
+        }
+    }
+    for (; i < n; ++i) p[i] = map[p[i]];
 }
 
 }  // namespace tabulon
