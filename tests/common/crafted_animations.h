@@ -86,15 +86,16 @@ inline void Make300Colors(tabulon::TGIFImage& image) {
         }
         map.LoadFromRGBTriples(rgb.data(), 256);
     };
-    // Runs of four pixels through all colours of a frame.
-    auto runs = [](int n, int count) {
+    // Runs of pixels through all colours of a frame.
+    auto runs = [](int n, int count, int length) {
         std::vector<uint8_t> p(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = uint8_t(i / 4 % count);
+        for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = uint8_t(i / length % count);
         return p;
     };
-    const std::vector<uint8_t> base = runs(40 * 24, 200);
+    // The middle frame's colours are the least used.
+    const std::vector<uint8_t> base = runs(40 * 24, 200, 4);
     table(CraftedFrame(image, 0, 0, 40, base, 5)->ColorMap, 0);
-    table(CraftedFrame(image, 8, 6, 20, runs(20 * 20, 100), 5)->ColorMap, 200);
+    table(CraftedFrame(image, 8, 6, 20, runs(20 * 10, 100, 2), 5)->ColorMap, 200);
     table(CraftedFrame(image, 0, 0, 40, Painted(base, 40, 0, 0, 10, 8, 3), 5)->ColorMap, 0);
     AddLoop(image);
 }
