@@ -148,8 +148,8 @@ void PackColorTables(TGIFImage& image) {
         if (spare) all.AddSpare();
         shared = std::move(all);
     } else {
-        // The global table keeps the colours of the frames using it; a local table whose
-        // colours it holds (with an entry to spare for transparency) folds into it.
+        // The global table keeps the colours of the frames using it; local tables fold into
+        // it, frame by frame, while it holds their colours and an entry for their transparency.
         if (keepBackground) shared.Add(background);
         for (const TFrameColors& fc : frames)
             if (!fc.Local) shared.AddFrame(fc);
@@ -163,7 +163,16 @@ void PackColorTables(TGIFImage& image) {
         }
         for (size_t i = 0; i < frames.size(); ++i) {
             const TFrameColors& fc = frames[i];
-            own[i] = fc.Local && !(shared.Holds(fc) && (fc.Transparent < 0 || shared.HasFreeEntryFor(fc)));
+            if (!fc.Local) continue;
+            TTableBuilder trial = shared;
+            trial.AddFrame(fc);
+            const bool needsSpare = fc.Transparent >= 0 && !trial.HasFreeEntryFor(fc);
+            if (trial.Count() + (needsSpare ? 1 : 0) > 256) {
+                own[i] = true;
+                continue;
+            }
+            if (needsSpare) trial.AddSpare();
+            shared = std::move(trial);
         }
     }
     if (shared.Count() > 0 || global.Count() > 0) shared.LoadInto(global);

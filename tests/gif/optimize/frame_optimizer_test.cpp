@@ -204,6 +204,60 @@ TEST(FrameOptimizer, MergeTreatsReservedDisposalAsLeaveInPlace) {
     }
 }
 
+// A 256-entry table leaves no room for a transparent colour: the Parts' merge does nothing,
+// while with reuse the frame takes an index that none of its changed pixels shows.
+TEST(FrameOptimizer, MergeOverAFullTableReusesAnIndex) {
+    for (const bool reuse : {false, true}) {
+        SCOPED_TRACE(reuse);
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 256);
+        std::vector<uint8_t> all(256);
+        for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
+        TGIFSubImage* f0 = Frame(image, 0, 0, 16, all, 5, 1);
+        std::vector<uint8_t> changed = all;
+        changed[17] = 0;
+        changed[18] = 1;
+        TGIFSubImage* f1 = Frame(image, 0, 0, 16, changed, 5, 1);
+        f1->ClearUnchangedPixels(f0, reuse);
+        EXPECT_EQ(image.Header->ColorMap.Count(), 256);
+        if (!reuse) {
+            EXPECT_FALSE(f1->Transparent);
+            EXPECT_EQ(f1->Pixels, changed);
+            continue;
+        }
+        const int t = TransparentIndexOf(*f1);
+        ASSERT_GE(t, 2);  // 0 and 1 are shown
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(f1->Pixels[size_t(i)], i == 17 ? 0 : i == 18 ? 1 : t) << i;
+    }
+}
+
+// With --smallest a frame repeating the one before over a full table vanishes, its time going
+// to the frame before.
+TEST(FrameOptimizer, SmallestDropsARepeatOverAFullTable) {
+    TGIFImage image;
+    test_util::SetColors(image.Header->ColorMap, 256);
+    std::vector<uint8_t> all(1024);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i * 7 / 4);
+    Frame(image, 0, 0, 32, all, 5, 1);
+    std::vector<uint8_t> changed = all;
+    std::fill_n(changed.begin() + 300, 6, uint8_t(9));
+    Frame(image, 0, 0, 32, changed, 5, 1);
+    Frame(image, 0, 0, 32, changed, 7, 1);
+    image.OptimizeFrames(MergeFrames | CropFrames | ShrinkFrames);
+    ASSERT_EQ(image.Frames->Count(), 2);
+    TGIFSubImage& second = *(*image.Frames)[1];
+    EXPECT_EQ(second.Width() * second.Height(), 6);
+    EXPECT_EQ(DelayOf(second), 12);
+}
+
+// Interlacing only costs bytes: --smallest writes every frame without it.
+TEST(FrameOptimizer, SmallestDropsInterlace) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 2, 3, 0}, 5, 1)->SetInterlaced(true);
+    im.image.OptimizeFrames(ShrinkFrames);
+    EXPECT_FALSE(im[0].Interlaced());
+}
+
 // Pixels are never given a transparent index past the frame's table, which the file could not
 // hold: a frame marked that way without such pixels keeps its pixels under --smallest.
 TEST(FrameShrinker, LeavesFramesWithATransparentIndexPastTheTable) {
