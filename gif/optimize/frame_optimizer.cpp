@@ -6,6 +6,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/optimize/background_cover.h"
 #include "gif/optimize/color_table_packer.h"
 #include "gif/optimize/frame_shrinker.h"
 #include "gif/optimize/optimizer_support.h"
@@ -354,11 +355,16 @@ private:
     }
 
     void Crop() {
+        // A frame restored to the background clears its whole rectangle, border included; with
+        // ShrinkFrames it loses the border where that lies over background anyway.
+        std::vector<bool> borderOverBackground;
+        if (options_.Has(TGIFOptimizeOption::ShrinkFrames)) borderOverBackground = BordersOverBackground(image_);
         for (int i = frames_.Count() - 1; i >= 0; --i) {
             ++step_;
             TGIFSubImage& f = *frames_[i];
-            // A frame restored to the background clears its whole rectangle, border included.
-            if (f.Empty() || !f.Transparent || DisposalOf(f) == TGIFDisposal::RestoreBackground) continue;
+            const bool restored = DisposalOf(f) == TGIFDisposal::RestoreBackground &&
+                                  (borderOverBackground.empty() || !borderOverBackground[size_t(i)]);
+            if (f.Empty() || !f.Transparent || restored) continue;
             TGIFGraphicControlExtension* before = i > 0 ? GraphicControlOf(*frames_[i - 1]) : nullptr;
             const int delay = GraphicControlOf(f)->Delay();
             // Showing the frame before for longer stands for the empty frame only when that

@@ -250,6 +250,35 @@ TEST(FrameOptimizer, SmallestDropsARepeatOverAFullTable) {
     EXPECT_EQ(DelayOf(second), 12);
 }
 
+// A frame restored to the background clears its whole rectangle: the Parts' crop leaves it
+// whole, --smallest trims its border where the screen beneath shows background anyway.
+TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
+    const struct {
+        const char* Name;
+        bool OpaqueFirst;  // a first frame drawing the whole screen and staying
+        TGIFOptimizeOptions Options;
+        int SpriteWidth;  // of the first sprite after cropping
+    } kCases[] = {
+        {"over background, --smallest", false, CropFrames | ShrinkFrames, 2},
+        {"over background, the Parts' crop", false, CropFrames, 4},
+        {"over a picture, --smallest", true, CropFrames | ShrinkFrames, 4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        Image4 im;
+        if (c.OpaqueFirst) Frame(im.image, 0, 0, 4, std::vector<uint8_t>(16, 3), 5, 1);
+        for (const uint8_t v : {1, 2}) {
+            std::vector<uint8_t> sprite(16, 0);
+            sprite[5] = sprite[6] = sprite[9] = sprite[10] = v;
+            Frame(im.image, 0, 0, 4, sprite, 5, 2, 0);
+        }
+        const auto before = test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced();
+        im.image.OptimizeFrames(c.Options);
+        EXPECT_EQ(im[c.OpaqueFirst ? 1 : 0].Width(), c.SpriteWidth);
+        EXPECT_EQ(test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced(), before);
+    }
+}
+
 // Interlacing only costs bytes: --smallest writes every frame without it.
 TEST(FrameOptimizer, SmallestDropsInterlace) {
     Image4 im;
