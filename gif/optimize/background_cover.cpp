@@ -10,11 +10,14 @@ namespace tabulon {
 
 std::vector<bool> BordersOverBackground(TGIFImage& image) {
     auto& frames = *image.Frames;
+    std::vector<bool> out(size_t(frames.Count()), false);
+    auto restored = [&](int i) { return DisposalOf(*frames[i]) == TGIFDisposal::RestoreBackground; };
+    int last = frames.Count() - 1;
+    while (last >= 0 && !(restored(last) && TransparentIndexOf(*frames[last]) >= 0)) --last;
     const int width = image.Header->LogicalWidth, height = image.Header->LogicalHeight;
     // Whether a frame has drawn each screen pixel and no disposal has cleared it since.
-    std::vector<uint8_t> drawn(size_t(width) * height, 0), saved;
-    std::vector<bool> out(size_t(frames.Count()), false);
-    for (int i = 0; i < frames.Count(); ++i) {
+    std::vector<uint8_t> drawn(last >= 0 ? size_t(width) * height : 0, 0), saved;
+    for (int i = 0; i <= last; ++i) {
         TGIFSubImage& f = *frames[i];
         if (f.Empty()) continue;
         const int t = TransparentIndexOf(f);
@@ -22,7 +25,7 @@ std::vector<bool> BordersOverBackground(TGIFImage& image) {
         const int x1 = std::min(width, x0 + f.Width()), y1 = std::min(height, y0 + f.Height());
         auto pixel = [&](int x, int y) { return f.Pixels[size_t(y - y0) * f.Width() + size_t(x - x0)]; };
         auto screen = [&](int x, int y) -> uint8_t& { return drawn[size_t(y) * width + size_t(x)]; };
-        if (t >= 0) {
+        if (t >= 0 && restored(i)) {
             // The box of the shown pixels, then the screen outside it.
             int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
             for (int y = y0; y < y1; ++y)
