@@ -11,8 +11,6 @@ namespace tabulon {
 
 namespace {
 
-uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
-
 // What one frame shows, read before any table changes.
 struct TFrameColors {
     TGIFSubImage* Frame = nullptr;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;  // a screen pixel no frame has drawn
 
-uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
-
 // Colour -> first index with that colour, excluding one index.
 class TColorIndex {
 public:

@@ -26,6 +26,9 @@ inline int TransparentIndexOf(const TGIFSubImage& frame) {
     return frame.Transparent && gce != nullptr ? gce->TransparentColorIndex() : -1;
 }
 
+// A colour as one number (red in the low byte), for comparing and hashing colours.
+inline uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
+
 // The frame's graphic control, appended to its extensions when it has none.
 TGIFGraphicControlExtension& EnsureGraphicControl(TGIFSubImage& frame);
 
