@@ -204,7 +204,7 @@ TEST(FrameOptimizer, MergeTreatsReservedDisposalAsLeaveInPlace) {
     }
 }
 
-// A 256-entry table leaves no room for a transparent colour: the Parts' merge does nothing,
+// A 256-entry table leaves no room for a transparent colour: plain merge does nothing,
 // while with reuse the frame takes an index that none of its changed pixels shows.
 TEST(FrameOptimizer, MergeOverAFullTableReusesAnIndex) {
     for (const bool reuse : {false, true}) {
@@ -250,7 +250,7 @@ TEST(FrameOptimizer, SmallestDropsARepeatOverAFullTable) {
     EXPECT_EQ(DelayOf(second), 12);
 }
 
-// A frame restored to the background clears its whole rectangle: the Parts' crop leaves it
+// A frame restored to the background clears its whole rectangle: plain crop leaves it
 // whole, --smallest trims its border where the screen beneath shows background anyway.
 TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
     const struct {
@@ -260,7 +260,7 @@ TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
         int SpriteWidth;  // of the first sprite after cropping
     } kCases[] = {
         {"over background, --smallest", false, CropFrames | ShrinkFrames, 2},
-        {"over background, the Parts' crop", false, CropFrames, 4},
+        {"over background, plain crop", false, CropFrames, 4},
         {"over a picture, --smallest", true, CropFrames | ShrinkFrames, 4},
     };
     for (const auto& c : kCases) {
