@@ -1,6 +1,8 @@
 // The optimisers on flip-label renders and a sliding text, in process: read, optimise, write.
 // With --write-inputs DIR the program writes the unoptimised GIFs that gif_optimize.sh
-// measures against gifsicle -O3 and exits.
+// measures against gifsicle -O3 and exits. With --same-display A.gif B.gif it says whether
+// both show the same pictures for the same times, as giflib decodes them (exit status 0 when
+// they do, 1 when they differ, 2 when giflib cannot read A).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "maker/cli/optimize_switches.h"
 #include "platform/application.h"
 #include "platform/core/streams.h"
+#include "tests/common/gif_display.h"
 #include "tests/common/sample_animations.h"
 
 using namespace tabulon;
@@ -69,6 +72,14 @@ BENCHMARK(BM_Optimize)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--same-display") == 0) {
+        const test_util::Display a = test_util::Show(platform::ReadFileBytes(argv[2]));
+        const test_util::Display b = test_util::Show(platform::ReadFileBytes(argv[3]));
+        if (!a.Ok) return 2;
+        const std::string difference = test_util::DisplayDifference(a, b);
+        if (!difference.empty()) std::cout << difference << '\n';
+        return difference.empty() ? 0 : 1;
+    }
     platform::Application().Initialize(argc, argv, true);
     if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) {
         for (int i = 0; i < int(std::size(kInputs)); ++i) {

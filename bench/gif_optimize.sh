@@ -1,42 +1,88 @@
 #!/usr/bin/env bash
-# Optimised GIF size and whole-process time of tabulon --optimize against gifsicle -O3.
+# Optimised GIF size and processor time of tabulon --optimize against gifsicle -O3.
 #
 #   bench/gif_optimize.sh [BUILD_DIR]        (default: build-bench, a Release build)
 #
-# Writes three unoptimised GIFs as the render makes them (every frame whole, 256-entry local
-# tables of web colours): 60 and 420 flip-label frames of 757 x 90 and 100 frames of a text
-# sliding over 320 x 240. For each, gifsicle -O3 and tabulon --optimize with the render's
-# path (--palette --merge --crop) and with --smallest rewrite it; the script prints the
-# sizes and their ratios, then times each tabulon path against gifsicle with farm-bench
-# (runs taken in turn, ratio pair by pair; quote the median).
+# Over a folder of animations as other programs write them (bench/optimize_corpus.sh makes it
+# under $WORK/corpus once), every file is rewritten by gifsicle -O3 and by tabulon --optimize
+# with --palette --merge --crop --smallest and with --merge --crop --smallest. Each output of
+# tabulon is checked to show what the input shows (giflib decodes both). The script prints one
+# line per file (sizes and ratios to gifsicle), then for each switch set the total size ratio,
+# the geometric mean and the largest ratio, the files above 1.00, and the processor time (user
+# + system) of tabulon against gifsicle's over the folder.
+#
+# TIMING=1 adds farm-bench runs of the render's three unoptimised GIFs (RUNS each, ratio pair
+# by pair; quote the median).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
 RUNS=${RUNS:-9}
 WORK=${WORK:-/tmp/tabulon_optimize_bench}
-mkdir -p "$WORK"
+mkdir -p "$WORK/out"
 
 cmake -S . -B "$BUILD" -G Ninja -DBUILD_BENCH=ON -DBUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 tabulon bench_gif_optimize >/dev/null
 TABULON=$BUILD/tabulon
-QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_gif_optimize" --write-inputs "$WORK"
+BENCH=$BUILD/bench/bench_gif_optimize
+bash bench/optimize_corpus.sh "$WORK/corpus" "$BENCH"
 
-PART=(--palette --merge --crop)
-printf "%-13s %9s %9s %9s %9s %7s %7s\n" input unopt gifsicle part smallest part/g small/g
-for name in flip60 flip420 slide100; do
-    in=$WORK/$name.gif
-    gifsicle -O3 "$in" -o "$WORK/$name.gifsicle.gif"
-    "$TABULON" --optimize "$WORK/$name.part.gif" "$in" "${PART[@]}"
-    "$TABULON" --optimize "$WORK/$name.smallest.gif" "$in" "${PART[@]}" --smallest
-    g=$(stat -c %s "$WORK/$name.gifsicle.gif")
-    p=$(stat -c %s "$WORK/$name.part.gif")
-    s=$(stat -c %s "$WORK/$name.smallest.gif")
-    printf "%-13s %9d %9d %9d %9d %7.3f %7.3f\n" "$name" "$(stat -c %s "$in")" "$g" "$p" "$s" \
-        "$(echo "$p / $g" | bc -l)" "$(echo "$s / $g" | bc -l)"
+SETS=("--palette --merge --crop --smallest" "--merge --crop --smallest")
+# Processor seconds of one command, added to the named total.
+declare -A CPU=([g]=0 [0]=0 [1]=0)
+timed() {
+    local key=$1
+    shift
+    /usr/bin/time -f "%U %S" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/stderr" || {
+        echo "failed: $*" >&2
+        cat "$WORK/stderr" >&2
+        return 1
+    }
+    CPU[$key]=$(awk -v t="${CPU[$key]}" '{ print t + $1 + $2 }' "$WORK/time")
+}
+
+printf "%-52s %9s %9s %9s %9s %6s %6s\n" file input gifsicle pmcs mcs pmcs/g mcs/g
+declare -A TOTAL=([g]=0 [0]=0 [1]=0)
+RATIOS=("" "")
+BAD=0
+for in in "$WORK"/corpus/*.gif; do
+    name=$(basename "$in" .gif)
+    timed g gifsicle -O3 "$in" -o "$WORK/out/g.gif"
+    g=$(stat -c %s "$WORK/out/g.gif")
+    TOTAL[g]=$((TOTAL[g] + g))
+    sizes=()
+    for k in 0 1; do
+        out=$WORK/out/$k.gif
+        # shellcheck disable=SC2086
+        timed "$k" env QT_QPA_PLATFORM=offscreen "$TABULON" --optimize "$out" "$in" ${SETS[$k]}
+        shown=0
+        "$BENCH" --same-display "$in" "$out" >"$WORK/display" || shown=$?
+        if [ "$shown" -eq 1 ]; then
+            echo "$name (${SETS[$k]}): $(cat "$WORK/display")" >&2
+            BAD=$((BAD + 1))
+        fi
+        s=$(stat -c %s "$out")
+        sizes+=("$s")
+        TOTAL[$k]=$((TOTAL[$k] + s))
+        RATIOS[$k]+="$(echo "$s / $g" | bc -l) "
+    done
+    printf "%-52s %9d %9d %9d %9d %6.3f %6.3f\n" "$name" "$(stat -c %s "$in")" "$g" "${sizes[0]}" "${sizes[1]}" \
+        "$(echo "${sizes[0]} / $g" | bc -l)" "$(echo "${sizes[1]} / $g" | bc -l)"
 done
 
+echo
+echo "files: $(ls "$WORK"/corpus/*.gif | wc -l); outputs showing another picture: $BAD"
+for k in 0 1; do
+    # shellcheck disable=SC2086
+    echo "${SETS[$k]}: total $(echo "${TOTAL[$k]} / ${TOTAL[g]}" | bc -l | cut -c1-5) of gifsicle -O3 (${TOTAL[$k]} / ${TOTAL[g]} bytes)," \
+        "$(echo ${RATIOS[$k]} | tr ' ' '\n' | awk '{ l += log($1); if ($1 > m) m = $1; if ($1 > 1.00000001) n++ }
+            END { printf "geometric mean %.3f, largest %.3f, %d files above 1.00", exp(l / NR), m, n }')," \
+        "processor $(printf %.2f "${CPU[$k]}") s against gifsicle's $(printf %.2f "${CPU[g]}") s"
+done
+
+[ "${TIMING:-0}" = 1 ] || exit 0
+PART=(--palette --merge --crop)
 for name in flip60 flip420 slide100; do
-    in=$WORK/$name.gif
+    in=$WORK/corpus/tabulon_$name.gif
     for extra in "" "--smallest"; do
         echo "== $name: tabulon --optimize ${PART[*]} $extra (A) against gifsicle -O3 (B)"
         # shellcheck disable=SC2086

@@ -7,6 +7,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_items.h"
+#include "gif/optimize/optimizer_support.h"
 #include "gif/reduce/palettes.h"
 
 namespace tabulon {
@@ -227,10 +228,14 @@ void TGIFGlobalColorMap::CountUsage(TColorHistogram& histogram) {
         if (&frame->EffectiveColorMap() != this) continue;
         for (uint8_t p : frame->Pixels) ++histogram[p].Count;
     }
+    // The background colour counts once where viewers show it, so sorting keeps it.
+    if (Header->BackgroundIndex < Count() && BackgroundShows(*Header->Image)) ++histogram[Header->BackgroundIndex].Count;
 }
 
 void TGIFGlobalColorMap::RemapIndices(const TColorRemap& map) {
-    if (Header == nullptr || Header->Image == nullptr) return;
+    if (Header == nullptr) return;
+    Header->BackgroundIndex = map[Header->BackgroundIndex];
+    if (Header->Image == nullptr) return;
     auto& frames = *Header->Image->Frames;
     for (int f = 0; f < frames.Count(); ++f) {
         TGIFSubImage* frame = frames[f];

@@ -40,6 +40,7 @@ TGIFExtension::~TGIFExtension() {
 }
 
 void TGIFExtension::SaveToStream(platform::TStream& stream) {
+    if (!HasData()) return;
     const uint8_t intro[2] = {ExtensionIntroducer, Label()};
     stream.WriteBuffer(intro, 2);
     SaveBody(stream);
@@ -155,6 +156,10 @@ const TGIFExtensionClass TGIFCommentExtension::Class{
     "TGIFCommentExtension", CommentLabel,
     [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFCommentExtension>(frame); },
     ResolveSelf};
+
+bool TGIFCommentExtension::HasData() const {
+    return std::any_of(Lines.begin(), Lines.end(), [](const std::string& line) { return !line.empty(); });
+}
 
 void TGIFCommentExtension::SaveBody(platform::TStream& stream) { WriteTextBlocks(stream, Lines); }
 
@@ -285,6 +290,10 @@ const TGIFExtensionClass TGIFUnknownAppExtension::Class{
     "TGIFUnknownAppExtension", ApplicationLabel,
     [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<TGIFUnknownAppExtension>(frame); },
     ResolveSelf};
+
+bool TGIFUnknownAppExtension::HasData() const {
+    return std::any_of(Blocks.begin(), Blocks.end(), [](const TGIFBlock& block) { return !block.Data.empty(); });
+}
 
 void TGIFUnknownAppExtension::WriteData(platform::TStream& stream) {
     for (const TGIFBlock& block : Blocks) {

@@ -35,7 +35,10 @@ public:
     virtual const TGIFExtensionClass& ClassType() const = 0;
     uint8_t Label() const { return ClassType().Label; }
     int RequiredVersion() const override { return gv89a; }
-    // Writes the introducer and the label, then the body.
+    // Whether the block carries any data; one without is left out of written files, as some
+    // readers refuse it.
+    virtual bool HasData() const { return true; }
+    // Writes the introducer and the label, then the body (nothing for a block without data).
     void SaveToStream(platform::TStream& stream) override;
     // Reads and checks the introducer and the label, then the body.
     void LoadFromStream(platform::TStream& stream) override;
@@ -104,6 +107,7 @@ public:
     const TGIFExtensionClass& ClassType() const override { return Class; }
 
     std::vector<std::string> Lines;
+    bool HasData() const override;
 
 protected:
     void SaveBody(platform::TStream& stream) override;
@@ -154,6 +158,7 @@ public:
     const TGIFExtensionClass& ClassType() const override { return Class; }
 
     std::vector<TGIFBlock> Blocks;
+    bool HasData() const override;
 
     void WriteData(platform::TStream& stream) override;
     void ReadData(platform::TStream& stream) override;

@@ -71,9 +71,10 @@ enum class TGIFDisposal : uint8_t {
     RestorePrevious = 3,    // its area shows again what lay beneath it
 };
 
-// The frame stays on screen beneath the next one (no disposal or left in place; not a reserved value).
+// The frame stays on screen beneath the next one: only 2 and 3 restore anything, and viewers
+// leave frames with the reserved values 4 to 7 in place.
 constexpr bool StaysOnScreen(TGIFDisposal disposal) {
-    return disposal == TGIFDisposal::None || disposal == TGIFDisposal::LeaveInPlace;
+    return disposal != TGIFDisposal::RestoreBackground && disposal != TGIFDisposal::RestorePrevious;
 }
 
 }  // namespace tabulon

@@ -183,8 +183,9 @@ public:
     // The largest Depth of the global and all local tables.
     int Depth() const;
 
-    // One global colour table holding the colours the frames use, most used first.
-    void BuildGlobalColorMap();
+    // One global colour table holding the colours the frames use, most used first; frames with
+    // colours beyond it keep their own tables. Answers the number of such frames.
+    int BuildGlobalColorMap();
     // Rewrites the frames for a smaller file showing the same animation; ReduceFrameColors
     // without CleanUpFrames is refused ("Invalid reduction method") for a custom palette.
     void OptimizeFrames(TGIFOptimizeOptions options, TColorReduction reductionMethod = TColorReduction::None);

@@ -179,8 +179,10 @@ public:
 
     // Crops the transparent border; a frame with nothing else left is cleared.
     void TrimTransparentBorders();
-    // Makes pixels transparent that show the same colour as the earlier frame beneath.
-    void ClearUnchangedPixels(TGIFSubImage* previous);
+    // Makes pixels transparent that show the same colour as the earlier frame beneath. With
+    // reuseIndex a frame without a transparent index takes one of its table's indices that no
+    // pixel keeps, before appending a colour (and even when the table is full).
+    void ClearUnchangedPixels(TGIFSubImage* previous, bool reuseIndex = false);
     // Whether a transparent colour can still be appended to the colour table the frame uses.
     bool HasRoomForColor();
     // The index the frame's transparent pixels get (appending black when needed).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "gif/gif_exception.h"
@@ -10,26 +9,6 @@
 #include "gif/optimize/optimizer_support.h"
 
 namespace tabulon {
-
-namespace {
-
-// Replaces every pixel value v by map[v], a run of eight at once where it can.
-void MapPixels(std::vector<uint8_t>& pixels, const uint8_t (&map)[256]) {
-    uint8_t* p = pixels.data();
-    const size_t n = pixels.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (EightEqual(p + i)) {
-            const uint64_t w = kEachPixel * map[p[i]];
-            std::memcpy(p + i, &w, 8);
-        } else {
-            for (size_t j = i; j < i + 8; ++j) p[j] = map[p[j]];
-        }
-    }
-    for (; i < n; ++i) p[i] = map[p[i]];
-}
-
-}  // namespace
 
 // ---- usage table ----
 
@@ -48,6 +27,7 @@ THistogram::THistogram(TGIFColorMap& map) : SourceMap(&map), EntryCount(map.Coun
 bool THistogram::CountFrame(TGIFSubImage& frame) {
     if (frame.Empty()) return false;
     CountedFrames.push_back(&frame);
+    UsedValues.emplace_back();
     const int t = TransparentIndexOf(frame);
     // Counted per value first; values beyond the table are repaired afterwards.
     int64_t counts[256] = {};
@@ -91,6 +71,7 @@ bool THistogram::CountFrame(TGIFSubImage& frame) {
         }
         if (EntryCount > 0) counts[0] += repaired;
     }
+    for (int v = 0; v < EntryCount; ++v) UsedValues.back()[size_t(v)] = counts[v] > 0;
     for (int v = 0; v < EntryCount; ++v) {
         TUsageEntry& e = UsageEntries[static_cast<size_t>(v)];
         e.Uses = static_cast<int32_t>(std::min<int64_t>(int64_t(e.Uses) + counts[v], INT32_MAX));
@@ -114,12 +95,12 @@ int THistogram::DropUnused() {
 
 // ---- optimizer ----
 
-void TGIFImage::BuildGlobalColorMap() {
+int TGIFImage::BuildGlobalColorMap() {
     TColorMapOptimizer optimizer(*this);
-    optimizer.Run();
+    return optimizer.Run();
 }
 
-void TColorMapOptimizer::Run() {
+int TColorMapOptimizer::Run() {
     auto painters = Image.StopAndLockPainters();
     CollectUsage();
     size_t kept = 0;
@@ -129,13 +110,19 @@ void TColorMapOptimizer::Run() {
     for (auto& h : Histograms) AllEntries.insert(AllEntries.end(), h->EntryList.begin(), h->EntryList.end());
     MergeEqualColors();
     ChooseColors();
+    SetAsideFramesThatDoNotFit();
+    TGIFHeader& header = *Image.Header;
+    const bool hadBackground = header.BackgroundIndex < header.ColorMap.Count();
+    const TGIFColor background = hadBackground ? header.ColorMap[header.BackgroundIndex] : TGIFColor{};
     InstallColorMap();
+    if (hadBackground) KeepBackground(background);
     RenumberPixels();
     auto& frames = *Image.Frames;
     for (int i = 0; i < frames.Count(); ++i) {
         frames[i]->FreeBitmap();
         frames[i]->PaletteHandle = nullptr;
     }
+    return static_cast<int>(OwnTables.size());
 }
 
 void TColorMapOptimizer::CollectUsage() {
@@ -181,34 +168,19 @@ void TColorMapOptimizer::ChooseColors() {
     while (NewCount < limit && NewCount < static_cast<int>(AllEntries.size()) &&
            AllEntries[static_cast<size_t>(NewCount)]->Uses != 0)
         ++NewCount;
-    auto red = [](uint32_t key) { return int(key & 0xFF); };
-    auto green = [](uint32_t key) { return int((key >> 8) & 0xFF); };
-    auto blue = [](uint32_t key) { return int((key >> 16) & 0xFF); };
     for (int i = 0; i < NewCount; ++i) {
         TUsageEntry& e = *AllEntries[static_cast<size_t>(i)];
         e.NewIndex = i;
-        NewColors[size_t(i) * 3] = uint8_t(red(e.ColorKey));
-        NewColors[size_t(i) * 3 + 1] = uint8_t(green(e.ColorKey));
-        NewColors[size_t(i) * 3 + 2] = uint8_t(blue(e.ColorKey));
+        const TGIFColor c{uint8_t(e.ColorKey), uint8_t(e.ColorKey >> 8), uint8_t(e.ColorKey >> 16)};
+        NewColors[size_t(i) * 3] = c.Red;
+        NewColors[size_t(i) * 3 + 1] = c.Green;
+        NewColors[size_t(i) * 3 + 2] = c.Blue;
     }
+    // Duplicates take their colour's index; used colours beyond the limit get none, and the
+    // frames that show them keep their own tables.
     for (size_t i = static_cast<size_t>(NewCount); i < AllEntries.size(); ++i) {
         TUsageEntry& e = *AllEntries[i];
-        if (e.Uses == 0) {
-            e.NewIndex = e.MergedInto != nullptr ? e.MergedInto->NewIndex : 0;
-            continue;
-        }
-        // The nearest kept colour by the absolute sum of the signed differences; the earliest wins ties.
-        int best = 765, bestPos = 0;
-        for (int k = 0; k < NewCount; ++k) {
-            const uint32_t c = AllEntries[static_cast<size_t>(k)]->ColorKey;
-            const int d = std::abs((red(e.ColorKey) - red(c)) + (green(e.ColorKey) - green(c)) +
-                                   (blue(e.ColorKey) - blue(c)));
-            if (d < best) {
-                best = d;
-                bestPos = k;
-            }
-        }
-        e.NewIndex = AllEntries[static_cast<size_t>(bestPos)]->NewIndex;
+        if (e.Uses == 0 && e.MergedInto != nullptr) e.NewIndex = e.MergedInto->NewIndex;
     }
     if (NeedsTransparent) {
         TransparentSlot = static_cast<uint8_t>(NewCount);
@@ -217,12 +189,51 @@ void TColorMapOptimizer::ChooseColors() {
     }
 }
 
+void TColorMapOptimizer::SetAsideFramesThatDoNotFit() {
+    for (auto& h : Histograms) {
+        auto& frames = h->CountedFrames;
+        for (size_t k = 0; k < frames.size();) {
+            bool fits = true;
+            for (int v = 0; v < h->EntryCount && fits; ++v)
+                fits = !h->UsedValues[k][size_t(v)] || h->UsageEntries[size_t(v)].NewIndex < 256;
+            if (fits) {
+                ++k;
+                continue;
+            }
+            const TGIFColorMap& map = *h->SourceMap;
+            std::vector<uint8_t> rgb(size_t(map.Count()) * 3);
+            for (int i = 0; i < map.Count(); ++i) {
+                rgb[size_t(i) * 3] = map[i].Red;
+                rgb[size_t(i) * 3 + 1] = map[i].Green;
+                rgb[size_t(i) * 3 + 2] = map[i].Blue;
+            }
+            OwnTables.push_back({frames[k], std::move(rgb)});
+            frames.erase(frames.begin() + long(k));
+            h->UsedValues.erase(h->UsedValues.begin() + long(k));
+        }
+    }
+}
+
+// The background index follows its colour into the new table, which takes the colour in
+// when viewers show it and there is room.
+void TColorMapOptimizer::KeepBackground(const TGIFColor& background) {
+    TGIFColorMap& global = Image.Header->ColorMap;
+    int index = global.IndexOfColor(background.Color());
+    if (index < 0 && global.Count() < 256 && BackgroundShows(Image)) {
+        index = global.AppendColor(background.Color());
+        global.Sorted = true;  // an unused colour last keeps the order by use
+    }
+    Image.Header->BackgroundIndex = static_cast<uint8_t>(std::max(index, 0));
+}
+
 void TColorMapOptimizer::InstallColorMap() {
     auto& frames = *Image.Frames;
     for (int i = 0; i < frames.Count(); ++i) frames[i]->ColorMap.Clear();
     TGIFColorMap& global = Image.Header->ColorMap;
     global.LoadFromRGBTriples(NewColors.data(), NewCount);
     global.Sorted = true;
+    for (const TOwnTable& own : OwnTables)
+        own.Frame->ColorMap.LoadFromRGBTriples(own.Rgb.data(), int(own.Rgb.size() / 3));
 }
 
 void TColorMapOptimizer::RenumberPixels() {
@@ -237,7 +248,7 @@ void TColorMapOptimizer::RenumberPixels() {
                 frameMap[gce->TransparentColorIndex()] = TransparentSlot;
                 gce->SetTransparentColorIndex(TransparentSlot);
             }
-            MapPixels(f->Pixels, frameMap);
+            RemapPixels(f->Pixels, frameMap);
         }
     }
 }

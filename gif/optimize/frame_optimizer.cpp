@@ -6,6 +6,8 @@
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/optimize/background_cover.h"
+#include "gif/optimize/color_table_packer.h"
 #include "gif/optimize/frame_shrinker.h"
 #include "gif/optimize/optimizer_support.h"
 #include "gif/reduce/reduction_kinds.h"
@@ -78,6 +80,33 @@ int LastOther(const uint8_t* p, int n, uint8_t v) {
     return i - 1;
 }
 
+// The first index of the table that no pixel keeps after merging (pixels outside the overlap,
+// and those whose colour differs from the one beneath), or -1.
+template <typename Row, typename PrevRow>
+int IndexNoChangedPixelShows(const TGIFSubImage& frame, int count, int top, int bottom, int left, int right,
+                             const Row& row, const PrevRow& prevRow, const uint32_t (&myKeys)[256],
+                             const uint32_t (&theirKeys)[256]) {
+    bool kept[256] = {};
+    const int w = frame.Width();
+    for (int y = 0; y < frame.Height(); ++y) {
+        const uint8_t* p = frame.Pixels.data() + size_t(y) * w;
+        const int sy = frame.Top() + y;
+        if (sy < top || sy >= bottom) {
+            for (int x = 0; x < w; ++x) kept[p[x]] = true;
+            continue;
+        }
+        for (int x = 0; x < left - frame.Left(); ++x) kept[p[x]] = true;
+        for (int x = right - frame.Left(); x < w; ++x) kept[p[x]] = true;
+        const uint8_t* mine = row(sy);
+        const uint8_t* beneath = prevRow(sy);
+        for (int x = 0; x < right - left; ++x)
+            if (myKeys[mine[x]] != theirKeys[beneath[x]]) kept[mine[x]] = true;
+    }
+    for (int v = 0; v < count; ++v)
+        if (!kept[v]) return v;
+    return -1;
+}
+
 // A frame every pixel of which is its transparent index.
 bool FullyTransparent(const TGIFSubImage& frame) {
     const int t = TransparentIndexOf(frame);
@@ -97,18 +126,20 @@ bool TGIFSubImage::HasRoomForColor() {
 
 int TGIFSubImage::PickTransparentIndex() {
     if (ColorMap.Count() > 0) return ColorMap.AppendColor(platform::clBlack);
-    // Another frame's transparent slot in the global table, unless this frame shows that colour.
+    // Another frame's transparent slot in the global table, unless this frame shows that colour
+    // or the slot lies past the table.
     auto& frames = *Image->Frames;
+    const int count = Image->Header->ColorMap.Count();
     for (int i = 0; i < frames.Count(); ++i) {
         const TGIFSubImage& f = *frames[i];
         if (&f == this || !f.Transparent || f.ColorMap.Count() > 0) continue;
         const int t = TransparentIndexOf(f);
-        if (t >= 0 && !PixelsContain(*this, t)) return t;
+        if (t >= 0 && t < count && !PixelsContain(*this, t)) return t;
     }
     return Image->Header->ColorMap.AppendColor(platform::clBlack);
 }
 
-void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
+void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous, bool reuseIndex) {
     if (Empty() || previous == nullptr || previous->Empty() || !StaysOnScreen(DisposalOf(*previous))) return;
     int left, top, right, bottom;
     if (!Intersect(*this, *previous, left, top, right, bottom)) return;
@@ -117,7 +148,7 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
     // pixels: unless the frame's pixels use it, the frame is merged as if it had none.
     if (t >= EffectiveColorMap().Count() && !PixelsContain(*this, t)) t = -1;
     const bool hadIndex = t >= 0;
-    if (!hadIndex && !HasRoomForColor()) return;
+    if (!hadIndex && !reuseIndex && !HasRoomForColor()) return;
     TGIFColorMap& mine = EffectiveColorMap();
     TGIFColorMap& theirs = previous->EffectiveColorMap();
     const bool sameMap = &mine == &theirs;
@@ -148,8 +179,13 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous) {
                 }
         }
         if (!any) return;
-        // The new index shows no pixel of this frame, so every pixel is compared as before.
-        t = PickTransparentIndex();
+        if (reuseIndex) t = IndexNoChangedPixelShows(*this, mine.Count(), top, bottom, left, right, row, prevRow, myKeys,
+                                                     theirKeys);
+        if (t < 0) {
+            if (!HasRoomForColor()) return;
+            // The new index shows no pixel of this frame, so every pixel is compared as before.
+            t = PickTransparentIndex();
+        }
     }
     const auto ti = static_cast<uint8_t>(t);
     if (byIndex) {
@@ -236,6 +272,11 @@ public:
         using enum TGIFOptimizeOption;
         total_ = 6 * int64_t(frames_.Count()) + (options_.Has(ShrinkFrames) ? frames_.Count() : 0);
         if (options_.Has(SortColorMaps)) SortMaps();
+        if (options_.Has(ShrinkFrames)) {
+            // Interlacing only costs bytes.
+            for (int i = 0; i < frames_.Count(); ++i) frames_[i]->SetInterlaced(false);
+            PackColorTables(image_);
+        }
         if (options_.Has(CleanUpFrames))
             CleanUpBefore();
         else
@@ -248,7 +289,11 @@ public:
             Crop();
         else
             step_ += frames_.Count();
-        if (options_.Has(ShrinkFrames)) ShrinkFramePixels();
+        if (options_.Has(ShrinkFrames)) {
+            // Merging and cropping leave colours unshown.
+            PackColorTables(image_);
+            ShrinkFramePixels();
+        }
         step_ += frames_.Count();
         if (options_.Has(CleanUpFrames))
             CleanUpAfter();
@@ -304,17 +349,22 @@ private:
             ++step_;
             int j = i - 1;
             while (j > 0 && DisposalOf(*frames_[j]) == TGIFDisposal::RestorePrevious) --j;
-            frames_[i]->ClearUnchangedPixels(frames_[j]);
+            frames_[i]->ClearUnchangedPixels(frames_[j], options_.Has(TGIFOptimizeOption::ShrinkFrames));
             Running();
         }
     }
 
     void Crop() {
+        // A frame restored to the background clears its whole rectangle, border included; with
+        // ShrinkFrames it loses the border where that lies over background anyway.
+        std::vector<bool> borderOverBackground;
+        if (options_.Has(TGIFOptimizeOption::ShrinkFrames)) borderOverBackground = BordersOverBackground(image_);
         for (int i = frames_.Count() - 1; i >= 0; --i) {
             ++step_;
             TGIFSubImage& f = *frames_[i];
-            // A frame restored to the background clears its whole rectangle, border included.
-            if (f.Empty() || !f.Transparent || DisposalOf(f) == TGIFDisposal::RestoreBackground) continue;
+            const bool restored = DisposalOf(f) == TGIFDisposal::RestoreBackground &&
+                                  (borderOverBackground.empty() || !borderOverBackground[size_t(i)]);
+            if (f.Empty() || !f.Transparent || restored) continue;
             TGIFGraphicControlExtension* before = i > 0 ? GraphicControlOf(*frames_[i - 1]) : nullptr;
             const int delay = GraphicControlOf(f)->Delay();
             // Showing the frame before for longer stands for the empty frame only when that

@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;  // a screen pixel no frame has drawn
 
-uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
-
 // Colour -> first index with that colour, excluding one index.
 class TColorIndex {
 public:
@@ -51,6 +49,9 @@ private:
     uint32_t slots_[kSlots] = {};
 };
 
+// Frames of at most this many pixels try every way of choosing.
+constexpr size_t kSmallFrame = size_t(1) << 14;
+
 class TShrinker {
 public:
     explicit TShrinker(TGIFImage& image)
@@ -72,11 +73,14 @@ public:
     const std::vector<uint32_t>& Screen() const { return screen_; }
     void SetScreen(const std::vector<uint32_t>& screen) { screen_.assign(screen.begin(), screen.end()); }
 
-    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen
-    // and interlaced frames are drawn but keep their pixels.
+    // Whether Frame chooses values for the frame's pixels. Frames reaching beyond the screen,
+    // interlaced frames and frames whose transparent index lies past their table (no pixel may
+    // take it) are drawn but keep their pixels.
     bool Chooses(const TGIFSubImage& f) const {
         const bool inside = f.Left() + f.Width() <= width_ && f.Top() + f.Height() <= height_;
-        return !f.Empty() && TransparentIndexOf(f) >= 0 && inside && !f.Interlaced();
+        const int t = TransparentIndexOf(f);
+        return !f.Empty() && t >= 0 && t < const_cast<TGIFSubImage&>(f).EffectiveColorMap().Count() && inside &&
+               !f.Interlaced();
     }
 
 private:
@@ -172,11 +176,14 @@ private:
             for (int i = 0; i < 2; ++i)
                 if (measure[i]) runSizes[i] = sizeOf(runs_[i], best);
         }
+        // Following the string table with lookahead, and on small frames also without it: that
+        // is rarely smaller, and never by much, for as much time again.
+        const bool small = a_.size() <= kSmallFrame;
         for (const int preferOwn : {0, 1}) {
             if (lzw) {
-                for (const bool lookahead : {false, true}) {
-                    const size_t size = strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best);
-                    take(out_, size);
+                for (const bool lookahead : {true, false}) {
+                    if (!lookahead && !small) continue;
+                    take(out_, strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best));
                 }
             }
             take(runs_[preferOwn], runSizes[preferOwn]);

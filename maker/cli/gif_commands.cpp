@@ -35,7 +35,8 @@ const char* const kUsage =
     "  --crop      transparent borders are cut off; frames left empty are dropped\n"
     "  --clean-up  needless transparency, disposal, extensions and frames are dropped\n"
     "  --sort      colour tables are sorted by use\n"
-    "  --smallest  each frame keeps whichever transparent pixels encode smallest\n"
+    "  --smallest  colour tables cut to the colours shown, transparent pixels wherever they\n"
+    "              encode smaller, no interlacing; the file written is never larger than IN.gif\n"
     "  --coder     compress frames with LZW (the default) or run lengths only\n"
     "  --assemble  build an animated GIF from pictures (PNG, BMP, JPEG, ICO, SVG, GIF's first\n"
     "              frame), by default on the 216-colour web palette; --delay in hundredths\n"
@@ -91,11 +92,13 @@ void PrintInfo(std::ostream& out, TGIFImage& image) {
 // Loads a GIF file, printing each warning as it comes. The first warning that means reading
 // stopped before the trailer, so that later frames may be lost, is kept in stoppedBy: a block
 // where none may start, a bad trailer, or data that ran out at the end of the file. False (after
-// printing the error) when loading failed.
-bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::string* stoppedBy = nullptr) {
+// printing the error) when loading failed. bytes, when given, receives the file's bytes.
+bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::string* stoppedBy = nullptr,
+             std::vector<uint8_t>* bytes = nullptr) {
     std::unique_ptr<platform::TMemoryStream> stream;
     try {
         stream = std::make_unique<platform::TMemoryStream>(platform::ReadFileBytes(file));
+        if (bytes != nullptr) *bytes = stream->Bytes();
     } catch (const platform::Exception& e) {
         err << "tabulon: " << e.Message() << '\n';
         return false;
@@ -136,6 +139,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     std::vector<std::string> files;
     TOptimizeSwitches switches;
+    std::vector<uint8_t> input;
     const std::string error = ParseArguments(args, switches, [&](size_t& i) -> std::string {
         const std::string& a = args[i];
         if (a.size() > 1 && a[0] == '-') return "unknown option '" + a + "'";
@@ -146,7 +150,7 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     if (files.size() != 2) return UsageError(err, "--optimize needs OUT.gif and IN.gif");
     TGIFImage image;
     std::string stoppedBy;
-    if (!LoadGif(image, files[1], err, &stoppedBy)) return 1;
+    if (!LoadGif(image, files[1], err, &stoppedBy, &input)) return 1;
     if (!stoppedBy.empty()) {
         err << "tabulon: " << files[1] << ": reading stopped before the trailer (" << stoppedBy
             << "), frames may be lost; nothing written\n";
@@ -160,7 +164,12 @@ int Optimize(const std::vector<std::string>& args, std::ostream& err) {
     }
     try {
         RunOptimizers(image, switches, err);
-        image.SaveToFile(files[0]);
+        platform::TMemoryStream out;
+        image.SaveToStream(out);
+        // With --smallest a file never grows: the input is written unchanged instead.
+        const bool keepInput = switches.Options.Has(TGIFOptimizeOption::ShrinkFrames) && out.Size() > int64_t(input.size());
+        const std::vector<uint8_t>& bytes = keepInput ? input : out.Bytes();
+        platform::WriteFileAtomically(files[0], bytes.data(), int64_t(bytes.size()));
     } catch (const platform::Exception& e) {
         err << "tabulon: " << e.Message() << '\n';
         return 1;

@@ -77,7 +77,12 @@ void RunOptimizers(TGIFImage& image, const TOptimizeSwitches& switches, std::ost
         err << "tabulon: " << message << ' ' << percent << "%\n" << std::flush;
     };
     try {
-        if (switches.Palette) image.BuildGlobalColorMap();
+        if (switches.Palette) {
+            if (const int own = image.BuildGlobalColorMap(); own > 0)
+                err << "tabulon: " << own
+                    << (own == 1 ? " frame keeps a colour table of its own" : " frames keep colour tables of their own")
+                    << ": the colours do not fit one table\n";
+        }
         if (!switches.Options.Empty()) image.OptimizeFrames(switches.Options);
     } catch (...) {
         image.OnProgress = previous;

@@ -1,6 +1,8 @@
 // The writer: exact bytes of every block, versions, flags, table padding, progress and warnings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
@@ -223,9 +225,11 @@ TEST(GifWriter, EmptyFrameWritesOnlyExtensions) {
     test_util::AddFrame(image, 0, 0, 1, 1);
     auto* empty = new TGIFSubImage(&image);
     image.Frames->Add(empty);
-    empty->Extensions.Add(new TGIFCommentExtension(empty));
+    auto* comment = new TGIFCommentExtension(empty);
+    comment->Lines = {"x"};
+    empty->Extensions.Add(comment);
     const Bytes b = test_util::Save(image);
-    const Bytes tail = {0x02, 0x02, 0x44, 0x01, 0x00, 0x21, 0xFE, 0x00, 0x3B};
+    const Bytes tail = {0x02, 0x02, 0x44, 0x01, 0x00, 0x21, 0xFE, 0x01, 'x', 0x00, 0x3B};
     EXPECT_EQ(Bytes(b.end() - long(tail.size()), b.end()), tail);
 }
 
@@ -269,7 +273,6 @@ TEST(GifWriter, TextSubBlocks) {
     TGIFImage image;
     TGIFSubImage f(&image);
     TGIFCommentExtension comment(&f);
-    EXPECT_EQ(SaveExtension(comment), (Bytes{0x21, 0xFE, 0x00}));
     comment.Lines = {std::string(300, 'x'), "", "ab"};
     const Bytes b = SaveExtension(comment);
     ASSERT_EQ(b.size(), 2u + 1 + 255 + 1 + 45 + 1 + 2 + 1);
@@ -300,6 +303,49 @@ TEST(GifWriter, UnknownApplicationBlocks) {
     app.Blocks.push_back({{9}});
     EXPECT_EQ(SaveExtension(app), (Bytes{0x21, 0xFF, 11, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '1', '2', '3', 3, 1,
                                          2, 3, 1, 9, 0}));
+}
+
+// Comments and application blocks without data are left out of the file (giflib refuses an
+// empty comment); the file around them stays readable.
+TEST(GifWriter, ExtensionsWithoutDataAreLeftOut) {
+    const struct {
+        const char* Name;
+        std::function<TGIFExtension*(TGIFSubImage*)> Make;
+    } kCases[] = {
+        {"comment without lines", [](TGIFSubImage* f) { return new TGIFCommentExtension(f); }},
+        {"comment of empty lines",
+         [](TGIFSubImage* f) {
+             auto* c = new TGIFCommentExtension(f);
+             c->Lines = {"", ""};
+             return c;
+         }},
+        {"application block without data",
+         [](TGIFSubImage* f) {
+             auto* a = new TGIFUnknownAppExtension(f);
+             a->SetIdentifier("XMP Data", "XMP");
+             return a;
+         }},
+        {"application block of empty sub-blocks",
+         [](TGIFSubImage* f) {
+             auto* a = new TGIFUnknownAppExtension(f);
+             a->SetIdentifier("ABCDEFGH", "123");
+             a->Blocks.push_back({});
+             return a;
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 2);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 1, 1);
+        const Bytes without = test_util::Save(image);
+        f->Extensions.Add(c.Make(f));
+        EXPECT_TRUE(SaveExtension(*f->Extensions[0]).empty());
+        const Bytes with = test_util::Save(image);
+        // Only the version may differ: the model still holds an extension.
+        EXPECT_EQ(Bytes(with.begin() + 6, with.end()), Bytes(without.begin() + 6, without.end()));
+        EXPECT_TRUE(test_util::DecodeWithGiflib(with).Ok);
+    }
 }
 
 TEST(GifWriter, GraphicControlProperties) {

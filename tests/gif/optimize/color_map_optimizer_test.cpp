@@ -80,31 +80,61 @@ TEST(ColorMapOptimizer, SumsDuplicatesAndDropsUnusedColours) {
     EXPECT_EQ(f1->Pixels, (std::vector<uint8_t>{0, 0, 0}));
 }
 
-// 257 used colours: the least used, pure green, is at distance 0 from pure red and pure blue
-// and goes to whichever of those is used more.
-TEST(ColorMapOptimizer, MapsColoursBeyondTheLimitToTheNearestKeptOne) {
-    for (const bool redMore : {true, false}) {
-        SCOPED_TRACE(redMore);
-        TGIFImage image;
-        std::vector<uint32_t> greys;
-        std::vector<uint8_t> a;
-        for (int v = 0, i = 0; v < 256 && greys.size() < 254; ++v) {
-            if (v == 85) continue;  // |255 - 3v| = 0 would tie with green too
-            greys.push_back(uint32_t(v) * 0x010101);
-            a.insert(a.end(), 2, uint8_t(i++));
+// 256 used colours and a transparent one: the frame showing the least used colour, pure green,
+// keeps its own table and transparent index, so no pixel changes colour; the others use the
+// global table. Answers the frames left so.
+TEST(ColorMapOptimizer, FramesWhoseColoursDoNotFitKeepTheirOwnTable) {
+    TGIFImage image;
+    std::vector<uint32_t> greys;
+    std::vector<uint8_t> a;
+    for (int v = 0; v < 254; ++v) {
+        greys.push_back(uint32_t(v) * 0x010101);
+        a.insert(a.end(), 2, uint8_t(v));
+    }
+    TGIFSubImage* f0 = Frame(image, 0, 0, 2, a);
+    SetTable(f0->ColorMap, greys);
+    TGIFSubImage* f1 = Frame(image, 0, 0, 3, {0, 2, 1}, 5, 0, 2);
+    SetTable(f1->ColorMap, {0xFF0000, 0x00FF00, 0x000000});
+    TGIFSubImage* f2 = Frame(image, 0, 0, 2, {1, 2});
+    SetTable(f2->ColorMap, {0x00FF00, 0xFF0000, 0x808080});
+    TGIFSubImage* f3 = Frame(image, 0, 0, 2, {1, 0});
+    SetTable(f3->ColorMap, {0x101010, 0xFF0000});
+    std::vector<std::vector<uint32_t>> before;
+    for (TGIFSubImage* f : {f0, f1, f2, f3}) before.push_back(Colors(*f));
+    EXPECT_EQ(image.BuildGlobalColorMap(), 1);
+    EXPECT_EQ(f0->ColorMap.Count(), 0);
+    EXPECT_EQ(f1->ColorMap.Count(), 3);
+    EXPECT_EQ(f2->ColorMap.Count(), 0);
+    EXPECT_EQ(f3->ColorMap.Count(), 0);
+    EXPECT_EQ(f1->GraphicControl->TransparentColorIndex(), 2);
+    int k = 0;
+    for (TGIFSubImage* f : {f0, f1, f2, f3}) EXPECT_EQ(Colors(*f), before[size_t(k++)]) << k;
+}
+
+// The background index follows its colour when the global table is rebuilt or sorted; a
+// background colour no pixel uses stays while viewers show it.
+TEST(ColorMapOptimizer, BackgroundKeepsItsColour) {
+    const uint32_t kBackground = 0x0000FF;
+    for (const bool rebuild : {true, false}) {
+        for (const bool shows : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "rebuild " << rebuild << " shows " << shows);
+            TGIFImage image;
+            SetTable(image.Header->ColorMap, {0x000000, 0xFF0000, 0x00FF00, kBackground});
+            image.Header->BackgroundIndex = 3;
+            Frame(image, 0, 0, 2, {1, 1, 2, 2}, 5, shows ? 2 : 1);
+            Frame(image, 0, 0, 2, {2, 2, 2, 0}, 5, 1);
+            if (rebuild)
+                image.BuildGlobalColorMap();
+            else
+                image.OptimizeFrames(TGIFOptimizeOption::SortColorMaps);
+            const TGIFColorMap& g = image.Header->ColorMap;
+            if (shows) {
+                ASSERT_LT(image.Header->BackgroundIndex, g.Count());
+                EXPECT_EQ(g[image.Header->BackgroundIndex].Color(), platform::RGB(0, 0, 255));
+            } else {
+                EXPECT_EQ(g.Count(), 3);
+            }
         }
-        greys.push_back(0xFF0000);
-        a.insert(a.end(), redMore ? 20 : 10, 254);
-        TGIFSubImage* f0 = Frame(image, 0, 0, 1, a);
-        SetTable(f0->ColorMap, greys);
-        std::vector<uint8_t> b(redMore ? 10 : 20, 0);
-        b.push_back(1);
-        TGIFSubImage* f1 = Frame(image, 0, 0, 1, b);
-        SetTable(f1->ColorMap, {0x0000FF, 0x00FF00});
-        image.BuildGlobalColorMap();
-        EXPECT_EQ(image.Header->ColorMap.Count(), 256);
-        EXPECT_EQ(test_util::ColorOf(*f1, f1->Pixels.back()), redMore ? 0xFF0000u : 0x0000FFu);
-        EXPECT_EQ(test_util::ColorOf(*f1, f1->Pixels.front()), 0x0000FFu);
     }
 }
 

@@ -178,6 +178,130 @@ TEST(FrameOptimizer, PickTransparentIndex) {
         EXPECT_EQ(shows->PickTransparentIndex(), 4);
         EXPECT_EQ(im.image.Header->ColorMap.Count(), 5);
     }
+    {
+        // Another frame's transparent index past the table is no slot: pixels could not take it.
+        Image4 im;
+        TGIFSubImage* marked = Frame(im.image, 0, 0, 1, {3});
+        EnsureGraphicControl(*marked).SetTransparent(true);
+        marked->GraphicControl->TransparentIndex = 200;
+        TGIFSubImage* free = Frame(im.image, 0, 0, 2, {1, 0});
+        EXPECT_EQ(free->PickTransparentIndex(), 4);
+    }
+}
+
+// Only disposal 2 and 3 take a frame off the screen; the reserved values 4 to 7 leave it in
+// place like 1, so the next frame merges against it.
+TEST(FrameOptimizer, MergeTreatsReservedDisposalAsLeaveInPlace) {
+    for (const int disposal : {1, 4, 5, 6, 7}) {
+        SCOPED_TRACE(disposal);
+        Image4 im;
+        Frame(im.image, 0, 0, 2, {1, 1, 2, 2}, 10, disposal);
+        Frame(im.image, 0, 0, 2, {1, 3, 2, 3}, 10, 1);
+        im.image.OptimizeFrames(MergeFrames);
+        const int t = TransparentIndexOf(im[1]);
+        ASSERT_GE(t, 0);
+        EXPECT_EQ(im[1].Pixels, (std::vector<uint8_t>{uint8_t(t), 3, uint8_t(t), 3}));
+    }
+}
+
+// A 256-entry table leaves no room for a transparent colour: plain merge does nothing,
+// while with reuse the frame takes an index that none of its changed pixels shows.
+TEST(FrameOptimizer, MergeOverAFullTableReusesAnIndex) {
+    for (const bool reuse : {false, true}) {
+        SCOPED_TRACE(reuse);
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 256);
+        std::vector<uint8_t> all(256);
+        for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
+        TGIFSubImage* f0 = Frame(image, 0, 0, 16, all, 5, 1);
+        std::vector<uint8_t> changed = all;
+        changed[17] = 0;
+        changed[18] = 1;
+        TGIFSubImage* f1 = Frame(image, 0, 0, 16, changed, 5, 1);
+        f1->ClearUnchangedPixels(f0, reuse);
+        EXPECT_EQ(image.Header->ColorMap.Count(), 256);
+        if (!reuse) {
+            EXPECT_FALSE(f1->Transparent);
+            EXPECT_EQ(f1->Pixels, changed);
+            continue;
+        }
+        const int t = TransparentIndexOf(*f1);
+        ASSERT_GE(t, 2);  // 0 and 1 are shown
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(f1->Pixels[size_t(i)], i == 17 ? 0 : i == 18 ? 1 : t) << i;
+    }
+}
+
+// With --smallest a frame repeating the one before over a full table vanishes, its time going
+// to the frame before.
+TEST(FrameOptimizer, SmallestDropsARepeatOverAFullTable) {
+    TGIFImage image;
+    test_util::SetColors(image.Header->ColorMap, 256);
+    std::vector<uint8_t> all(1024);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i * 7 / 4);
+    Frame(image, 0, 0, 32, all, 5, 1);
+    std::vector<uint8_t> changed = all;
+    std::fill_n(changed.begin() + 300, 6, uint8_t(9));
+    Frame(image, 0, 0, 32, changed, 5, 1);
+    Frame(image, 0, 0, 32, changed, 7, 1);
+    image.OptimizeFrames(MergeFrames | CropFrames | ShrinkFrames);
+    ASSERT_EQ(image.Frames->Count(), 2);
+    TGIFSubImage& second = *(*image.Frames)[1];
+    EXPECT_EQ(second.Width() * second.Height(), 6);
+    EXPECT_EQ(DelayOf(second), 12);
+}
+
+// A frame restored to the background clears its whole rectangle: plain crop leaves it
+// whole, --smallest trims its border where the screen beneath shows background anyway.
+TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
+    const struct {
+        const char* Name;
+        bool OpaqueFirst;  // a first frame drawing the whole screen and staying
+        TGIFOptimizeOptions Options;
+        int SpriteWidth;  // of the first sprite after cropping
+    } kCases[] = {
+        {"over background, --smallest", false, CropFrames | ShrinkFrames, 2},
+        {"over background, plain crop", false, CropFrames, 4},
+        {"over a picture, --smallest", true, CropFrames | ShrinkFrames, 4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        Image4 im;
+        if (c.OpaqueFirst) Frame(im.image, 0, 0, 4, std::vector<uint8_t>(16, 3), 5, 1);
+        for (const uint8_t v : {1, 2}) {
+            std::vector<uint8_t> sprite(16, 0);
+            sprite[5] = sprite[6] = sprite[9] = sprite[10] = v;
+            Frame(im.image, 0, 0, 4, sprite, 5, 2, 0);
+        }
+        const auto before = test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced();
+        im.image.OptimizeFrames(c.Options);
+        EXPECT_EQ(im[c.OpaqueFirst ? 1 : 0].Width(), c.SpriteWidth);
+        EXPECT_EQ(test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced(), before);
+    }
+}
+
+// Interlacing only costs bytes: --smallest writes every frame without it.
+TEST(FrameOptimizer, SmallestDropsInterlace) {
+    Image4 im;
+    Frame(im.image, 0, 0, 2, {1, 2, 3, 0}, 5, 1)->SetInterlaced(true);
+    im.image.OptimizeFrames(ShrinkFrames);
+    EXPECT_FALSE(im[0].Interlaced());
+}
+
+// Pixels are never given a transparent index past the frame's table, which the file could not
+// hold: a frame marked that way without such pixels keeps its pixels under --smallest.
+TEST(FrameShrinker, LeavesFramesWithATransparentIndexPastTheTable) {
+    Image4 im;
+    const test_util::Bytes noise = test_util::RandomPixels(64 * 16, 4, 7);
+    Frame(im.image, 0, 0, 64, noise, 10, 1);
+    test_util::Bytes changed = noise;
+    std::fill_n(changed.begin() + 100, 20, uint8_t(3));
+    TGIFSubImage* f1 = Frame(im.image, 0, 0, 64, changed, 10, 1);
+    EnsureGraphicControl(*f1).SetTransparent(true);
+    f1->GraphicControl->TransparentIndex = 200;
+    const std::vector<uint8_t> pixels = f1->Pixels;
+    ShrinkFrameEncodings(im.image, nullptr);
+    EXPECT_EQ(f1->Pixels, pixels);
+    EXPECT_NO_THROW(test_util::Save(im.image));
 }
 
 // A frame whose transparent pixels form its border loses the border and moves; on screen its

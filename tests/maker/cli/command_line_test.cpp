@@ -6,6 +6,7 @@
 #include "gif/extensions.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
+#include "common/crafted_animations.h"
 #include "common/gif_display.h"
 #include "common/gif_test_util.h"
 #include "common/run_program.h"
@@ -202,6 +203,42 @@ TEST(TabulonCommandLine, OptimizeSwitchesKeepTheAnimation) {
         EXPECT_EQ(info.Out.find("local-colors 0") != std::string::npos, c.globalOnly);
         EXPECT_EQ(info.Out.find("local-colors 256") == std::string::npos, c.globalOnly);
     }
+}
+
+// With --smallest the written file is never larger than the one read: when run lengths would
+// be larger than the LZW data read, the input's bytes are written unchanged.
+TEST(TabulonCommandLine, SmallestNeverGrowsAFile) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif"), out = dir.filePath("out.gif");
+    TGIFImage image;
+    test_util::MakeFlipAnimation(image, 160, 32, 2, 5, 0);
+    image.BuildGlobalColorMap();
+    image.OptimizeFrames(TGIFOptimizeOption::MergeFrames | TGIFOptimizeOption::CropFrames);
+    const Bytes original = test_util::Save(image);
+    WriteFile(in, original);
+    const ProgramRun grows = Tabulon({"--optimize", out, in, "--coder", "rle"});
+    ASSERT_EQ(grows.Status, 0) << grows.Err;
+    EXPECT_GT(platform::ReadFileBytes(out.toStdString()).size(), original.size());
+    const ProgramRun kept = Tabulon({"--optimize", out, in, "--smallest", "--coder", "rle"});
+    ASSERT_EQ(kept.Status, 0) << kept.Err;
+    EXPECT_EQ(platform::ReadFileBytes(out.toStdString()), original);
+}
+
+// Colours that do not fit one table: the frames showing the others keep their own tables,
+// and standard error says how many.
+TEST(TabulonCommandLine, PaletteSaysWhichFramesKeepTheirTables) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.gif"), out = dir.filePath("out.gif");
+    TGIFImage image;
+    test_util::Make300Colors(image);
+    const Bytes original = test_util::Save(image);
+    WriteFile(in, original);
+    const ProgramRun r = Tabulon({"--optimize", out, in, "--palette", "--merge", "--crop"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(OurLines(r.Err), std::vector<std::string>{
+                                   "tabulon: 1 frame keeps a colour table of its own: the colours do not fit one table"});
+    const Bytes written = platform::ReadFileBytes(out.toStdString());
+    EXPECT_EQ(test_util::DisplayDifference(test_util::Show(original), test_util::Show(written)), "");
 }
 
 // Reading that stopped before the trailer may have lost frames: nothing is written. Nor is an
