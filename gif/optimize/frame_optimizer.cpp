@@ -179,8 +179,9 @@ void TGIFSubImage::ClearUnchangedPixels(TGIFSubImage* previous, bool reuseIndex)
                 }
         }
         if (!any) return;
-        if (reuseIndex) t = IndexNoChangedPixelShows(*this, mine.Count(), top, bottom, left, right, row, prevRow, myKeys,
-                                                     theirKeys);
+        // A full table lends an index that no changed pixel shows.
+        if (reuseIndex && !HasRoomForColor())
+            t = IndexNoChangedPixelShows(*this, mine.Count(), top, bottom, left, right, row, prevRow, myKeys, theirKeys);
         if (t < 0) {
             if (!HasRoomForColor()) return;
             // The new index shows no pixel of this frame, so every pixel is compared as before.

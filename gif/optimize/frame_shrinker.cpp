@@ -49,9 +49,6 @@ private:
     uint32_t slots_[kSlots] = {};
 };
 
-// Frames of at most this many pixels try every way of choosing.
-constexpr size_t kSmallFrame = size_t(1) << 14;
-
 class TShrinker {
 public:
     explicit TShrinker(TGIFImage& image)
@@ -176,14 +173,11 @@ private:
             for (int i = 0; i < 2; ++i)
                 if (measure[i]) runSizes[i] = sizeOf(runs_[i], best);
         }
-        // Following the string table with lookahead, and on small frames also without it: that
-        // is rarely smaller, and never by much, for as much time again.
-        const bool small = a_.size() <= kSmallFrame;
         for (const int preferOwn : {0, 1}) {
             if (lzw) {
-                for (const bool lookahead : {true, false}) {
-                    if (!lookahead && !small) continue;
-                    take(out_, strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best));
+                for (const bool lookahead : {false, true}) {
+                    const size_t size = strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best);
+                    take(out_, size);
                 }
             }
             take(runs_[preferOwn], runSizes[preferOwn]);
