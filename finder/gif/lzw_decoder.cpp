@@ -76,6 +76,34 @@ inline void CopyString(uint8_t* d, const uint8_t* s, size_t n) {
     }
     for (size_t k = 0; k < n; ++k) d[k] = s[k];
 }
+
+// Puts the first `decoded` pixels of the run (stream order) in their rows of
+// the bitmap; pixels the data did not reach keep what they had (row padding
+// becomes 0). The run of a plain frame lies at the start of the bitmap itself.
+void PlaceRows(platform::TBitmap& bitmap, bool interlaced, const uint8_t* run, size_t decoded) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    if (width <= 0 || height <= 0) return;
+    const size_t stride = size_t(bitmap.BytesPerScanLine());
+    uint8_t* const base = bitmap.ScanLine(0);
+    const size_t w = size_t(width), full = decoded / w, part = decoded % w;
+    auto put = [&](size_t row, const uint8_t* from, size_t k) {
+        if (k > full || (k == full && part == 0)) return;
+        uint8_t* to = base + row * stride;
+        std::memmove(to, from + k * w, k < full ? w : part);
+        if (k < full) std::memset(to + w, 0, stride - w);
+    };
+    if (!interlaced) {
+        // Bottom up: a row's place never lies below the run of an earlier row.
+        if (stride != w)
+            for (size_t y = std::min(full + 1, size_t(height)); y-- > 0;) put(y, base, y);
+        return;
+    }
+    static constexpr int passStart[4] = {0, 4, 2, 1};
+    static constexpr int passStep[4] = {8, 8, 4, 2};
+    size_t k = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = passStart[pass]; row < height && k <= full; row += passStep[pass]) put(size_t(row), run, k++);
+}
 }  // namespace
 
 void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
@@ -87,7 +115,6 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     // memory for a plain frame (rows spread to their stride afterwards), into
     // a scratch run for an interlaced one.
     const int width = bitmap.Width(), height = bitmap.Height();
-    const size_t stride = size_t(bitmap.BytesPerScanLine());
     const size_t total = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
     std::unique_ptr<uint8_t[]> scratch;
     uint8_t* out = nullptr;
@@ -98,31 +125,6 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
         out = scratch.get();
     }
     size_t cursor = 0;
-
-    // Puts the decoded run in its rows; pixels the data did not reach keep
-    // what they had (row padding becomes 0).
-    auto place = [&] {
-        if (total == 0) return;
-        uint8_t* const base = bitmap.ScanLine(0);
-        const size_t w = size_t(width), full = cursor / w, part = cursor % w;
-        auto put = [&](size_t row, const uint8_t* from, size_t k) {
-            if (k > full || (k == full && part == 0)) return;
-            uint8_t* to = base + row * stride;
-            std::memmove(to, from + k * w, k < full ? w : part);
-            if (k < full) std::memset(to + w, 0, stride - w);
-        };
-        if (!interlaced) {
-            // Bottom up: a row's place never lies below the run of an earlier row.
-            if (stride != w)
-                for (size_t y = std::min(full + 1, size_t(height)); y-- > 0;) put(y, base, y);
-            return;
-        }
-        static constexpr int passStart[4] = {0, 4, 2, 1};
-        static constexpr int passStep[4] = {8, 8, 4, 2};
-        size_t k = 0;
-        for (int pass = 0; pass < 4; ++pass)
-            for (int row = passStart[pass]; row < height && k <= full; row += passStep[pass]) put(size_t(row), out, k++);
-    };
 
     // Code c stands for length[c] pixels, written before at start[c].
     uint16_t length[MaxCodes];
@@ -138,18 +140,8 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     int previous = 0;
     size_t previousAt = 0;
 
-    auto finish = [&] {
-        reader_ = in;
-        codeWidth_ = codeWidth;
-        place();
-        bitmap.NotifyChanged();
-    };
-    auto fail = [&](const char* message) {
-        finish();
-        throw EInvalidGraphic(message);
-    };
-
     // The first code is taken as if a clear code came before it.
+    const char* error = nullptr;
     int code = in.Read(codeWidth);
     bool restart = true;
     while (code >= 0 && code != endCode) {
@@ -161,7 +153,10 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
                 code = in.Read(codeWidth);
             } while (code == clearCode);
             if (code < 0) break;
-            if (code == endCode) fail(lzwtexts::InvalidStream);
+            if (code == endCode) {
+                error = lzwtexts::InvalidStream;
+                break;
+            }
             restart = true;
         }
         if (restart) {
@@ -179,7 +174,8 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
                 }
             }
         } else {
-            fail(lzwtexts::InvalidStream);
+            error = lzwtexts::InvalidStream;
+            break;
         }
         previous = code;
         previousAt = cursor;
@@ -195,7 +191,11 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
         }
         code = in.Read(codeWidth);
     }
-    finish();
+    reader_ = in;
+    codeWidth_ = codeWidth;
+    PlaceRows(bitmap, interlaced, out, cursor);
+    bitmap.NotifyChanged();
+    if (error) throw EInvalidGraphic(error);
 }
 
 }  // namespace lumsift
