@@ -56,14 +56,17 @@ TFileSizeFetcher::~TFileSizeFetcher() {
 
 void TFileSizeFetcher::Request(const std::string& directory, const std::vector<std::string>& names, int tag,
                                std::shared_ptr<const TDirectoryHandle> folder) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         // A long queue does not keep its folders open: they are opened again by path.
         if (pending_.size() >= MaxOpenFolders) folder.reset();
         pending_.push_back(Batch{directory, std::move(folder), names, tag, {}});
         if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+        // The worker is woken for a handful of batches at a time, not for each.
+        wake = pending_.size() >= WakeBatches;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void TFileSizeFetcher::Work() {
@@ -88,6 +91,7 @@ void TFileSizeFetcher::Collect(const std::function<void(int, size_t, int64_t)>& 
     std::vector<Batch> batches;
     {
         std::unique_lock lock(mutex_);
+        wake_.notify_one();
         done_.wait(lock, [this] { return pending_.empty() && busy_ == 0; });
         batches.swap(finished_);
     }

@@ -50,6 +50,7 @@ private:
     };
     void Work();
     static constexpr size_t MaxOpenFolders = 64;
+    static constexpr size_t WakeBatches = 8;
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
