@@ -81,3 +81,54 @@ TEST(Listing, AFolderReadInItsOpenParentListsAsByItsPath) {
     }
     fs::remove_all(root);
 }
+
+// Subfolders read ahead come back as a read by path gives them, errors included; a folder
+// not queued, or queued before the last folder entered, is left to the caller.
+TEST(Listing, SubfoldersReadAheadAreTakenAsReadByPath) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("lumsift-ahead-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const char* f : {"top/a/1.gif", "top/a/x/2.gif", "top/b/3.gif", "top/c/4.gif", "other/o/5.gif"}) {
+        fs::create_directories((root / f).parent_path());
+        std::ofstream(root / f) << "x";
+    }
+    const std::string top = (root / "top").string(), other = (root / "other").string();
+    auto names = [](const TDirectoryContents& c) {
+        std::vector<std::string> n = c.Subdirectories;
+        for (const auto& f : c.Files) n.push_back(f.Name);
+        return n;
+    };
+    TListingPrefetcher ahead;
+    const TDirectoryContents topContents = ReadDirectory(top);
+    ahead.Queue(top, topContents);
+    fs::remove_all(root / "top/c");  // gone before or after its read: an error or a listing of a removed folder
+    for (const char* name : {"a", "b"}) {
+        const auto taken = ahead.Take(top + "/" + name);
+        ASSERT_TRUE(taken) << name;
+        EXPECT_EQ(names(*taken), names(ReadDirectory(top + "/" + name))) << name;
+        EXPECT_EQ(taken->Inode, ReadDirectory(top + "/" + name).Inode) << name;
+    }
+    EXPECT_EQ(ahead.Take(top + "/a"), nullptr);  // taken once
+    EXPECT_EQ(ahead.Take(top + "/zzz"), nullptr);
+    // The folder entered last replaces what was queued.
+    ahead.Queue(top, topContents);
+    const TDirectoryContents otherContents = ReadDirectory(other);
+    ahead.Queue(other, otherContents);
+    EXPECT_EQ(ahead.Take(top + "/b"), nullptr);
+    const auto o = ahead.Take(other + "/o");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(names(*o), std::vector<std::string>{"5.gif"});
+    // A folder that cannot be read raises as a read by path does.
+    fs::create_directories(root / "bad");
+    const TDirectoryContents badContents = ReadDirectory((root / "bad").string());
+    TDirectoryContents fake = badContents;
+    fake.Subdirectories = {"missing"};
+    ahead.Queue((root / "bad").string(), fake);
+    try {
+        ahead.Take((root / "bad/missing").string());
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Invalid filename");
+    }
+    fs::remove_all(root);
+}
