@@ -5,13 +5,7 @@
 #include <QStorageInfo>
 #include <QString>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <string_view>
 #include <system_error>
 
@@ -248,103 +242,6 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     return c;
 }
 
-// ---- reading ahead ----
-
-struct TListingPrefetcher::State {
-    struct Job {
-        std::string Path;
-        std::shared_ptr<const TDirectoryHandle> Parent;
-        std::string Name;
-    };
-    struct Result {
-        std::shared_ptr<const TDirectoryContents> Contents;
-        std::exception_ptr Error;
-        bool Done = false;
-    };
-    static constexpr size_t Ahead = 32;
-    std::mutex Mutex;
-    std::condition_variable Wake, Ready;
-    std::deque<Job> Jobs;
-    std::map<std::string, Result> Results;  // read, or being read
-    bool Stopping = false;
-    std::thread Worker;
-
-    void Work() {
-        std::unique_lock lock(Mutex);
-        for (;;) {
-            Wake.wait(lock, [this] { return Stopping || (!Jobs.empty() && Results.size() < Ahead); });
-            if (Stopping) return;
-            Job job = std::move(Jobs.front());
-            Jobs.pop_front();
-            Results[job.Path];
-            lock.unlock();
-            Result r;
-            try {
-                r.Contents = std::make_shared<TDirectoryContents>(ReadDirectoryAt(job.Parent.get(), job.Name));
-            } catch (...) {
-                r.Error = std::current_exception();
-            }
-            r.Done = true;
-            lock.lock();
-            auto it = Results.find(job.Path);
-            // Kept even when a Queue came meanwhile: the next Queue drops it.
-            if (it != Results.end()) it->second = std::move(r);
-            Ready.notify_all();
-        }
-    }
-};
-
-TListingPrefetcher::TListingPrefetcher() : state_(std::make_unique<State>()) {}
-
-TListingPrefetcher::~TListingPrefetcher() {
-    {
-        std::lock_guard lock(state_->Mutex);
-        state_->Stopping = true;
-    }
-    state_->Wake.notify_all();
-    if (state_->Worker.joinable()) state_->Worker.join();
-}
-
-void TListingPrefetcher::Queue(const std::string& directory, const TDirectoryContents& contents) {
-    if (!contents.Folder || contents.Subdirectories.empty()) return;
-    std::lock_guard lock(state_->Mutex);
-    state_->Jobs.clear();
-    // A read under way stays listed: a Take may wait for it.
-    for (auto it = state_->Results.begin(); it != state_->Results.end();)
-        it = it->second.Done ? state_->Results.erase(it) : std::next(it);
-    const std::string prefix = directory == "/" ? "/" : directory + "/";
-    for (const std::string& name : contents.Subdirectories) state_->Jobs.push_back({prefix + name, contents.Folder, name});
-    if (!state_->Worker.joinable()) state_->Worker = std::thread([s = state_.get()] { s->Work(); });
-    state_->Wake.notify_one();
-}
-
-std::shared_ptr<const TDirectoryContents> TListingPrefetcher::Take(const std::string& path) {
-    State& st = *state_;
-    std::unique_lock lock(st.Mutex);
-    if (st.Results.find(path) == st.Results.end()) {
-        // Next in line with room to read it: wait for it; else the caller reads it.
-        if (st.Jobs.empty() || st.Jobs.front().Path != path || st.Results.size() >= State::Ahead) {
-            for (auto j = st.Jobs.begin(); j != st.Jobs.end(); ++j)
-                if (j->Path == path) {
-                    st.Jobs.erase(j);
-                    break;
-                }
-            return nullptr;
-        }
-    }
-    auto it = st.Results.end();
-    st.Ready.wait(lock, [&] {
-        it = st.Results.find(path);
-        return it != st.Results.end() && it->second.Done;
-    });
-    State::Result r = std::move(it->second);
-    st.Results.erase(it);
-    st.Wake.notify_one();
-    lock.unlock();
-    if (r.Error) std::rethrow_exception(r.Error);
-    return std::move(r.Contents);
-}
-
 // ---- file list ----
 
 void TFileListBox::SetMask(const std::string& mask) {
@@ -446,16 +343,10 @@ void TDirectoryListBox::Enter(const std::string& target) {
                        target.compare(0, directory_.size(), directory_) == 0 &&
                        (directory_ == "/" || target[directory_.size()] == '/') &&
                        target.find('/', directory_.size() + 1) == std::string::npos;
-    if (!contents && child && prefetcher_) {
-        contents = prefetcher_->Take(target);
-        // Read ahead: the folder may have gone since.
-        if (contents && contents->Folder && !FolderStillThere(*contents->Folder)) RaiseInOutError(ENOENT);
-    }
     if (!contents)
         contents = std::make_shared<TDirectoryContents>(
             child ? ReadDirectoryAt(here, target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)))
                   : ReadDirectory(target));
-    if (prefetcher_ && !up) prefetcher_->Queue(target, *contents);
     // The working directory follows the list, except inside a walk: it catches up at the end.
     if (!walking_) ChangeWorkingDirectory(target);
     if (walking_ && !up && !directory_.empty()) {
@@ -555,14 +446,11 @@ void TDirectoryListBox::OpenEntry(int i) {
 void TDirectoryListBox::BeginWalk() {
     walking_ = true;
     walkStack_.clear();
-    prefetcher_ = std::make_unique<TListingPrefetcher>();
-    if (contents_) prefetcher_->Queue(directory_, *contents_);
 }
 
 void TDirectoryListBox::EndWalk() {
     walking_ = false;
     walkStack_.clear();
-    prefetcher_.reset();
     if (!directory_.empty() && ListedWorkingDirectory() != directory_) {
         try {
             ChangeWorkingDirectory(directory_);

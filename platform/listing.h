@@ -78,26 +78,6 @@ private:
     int levels_ = 0;
 };
 
-// Reads ahead, on a thread of its own, the subfolders of the folder a walk
-// entered last, in the order the walk enters them and a bounded number at a
-// time; the walk takes a listing read ahead instead of reading it.
-class TListingPrefetcher {
-public:
-    TListingPrefetcher();
-    ~TListingPrefetcher();
-    TListingPrefetcher(const TListingPrefetcher&) = delete;
-    TListingPrefetcher& operator=(const TListingPrefetcher&) = delete;
-    // Replaces what is queued or read by the subfolders of the folder.
-    void Queue(const std::string& directory, const TDirectoryContents& contents);
-    // The listing of the folder read ahead (waiting while it is read), raising
-    // the error the read met; null when it was not read ahead.
-    std::shared_ptr<const TDirectoryContents> Take(const std::string& path);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 // The directory list box: the path from the root down to the current
 // directory, one entry per level, then the current directory's subdirectories.
 class TDirectoryListBox : public QListView {
@@ -151,7 +131,6 @@ private:
     std::shared_ptr<const TDirectoryContents> contents_;
     bool walking_ = false;
     std::vector<std::pair<std::string, std::shared_ptr<const TDirectoryContents>>> walkStack_;
-    std::unique_ptr<TListingPrefetcher> prefetcher_;  // during a walk
     static constexpr size_t MaxOpenLevels = 256;
     TDirectoryListModel model_;
     bool viewStale_ = true;
