@@ -131,7 +131,7 @@ private:
     std::shared_ptr<const TDirectoryContents> contents_;
     bool walking_ = false;
     std::vector<std::pair<std::string, std::shared_ptr<const TDirectoryContents>>> walkStack_;
-    static constexpr size_t MaxOpenLevels = 256;
+    static constexpr size_t MaxOpenLevels = 64;
     TDirectoryListModel model_;
     bool viewStale_ = true;
 };

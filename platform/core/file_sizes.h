@@ -49,7 +49,7 @@ private:
         std::vector<int64_t> Sizes;
     };
     void Work();
-    static constexpr size_t MaxOpenFolders = 64;
+    static constexpr size_t MaxOpenFolders = 32;
     static constexpr size_t WakeBatches = 8;
 
     std::mutex mutex_;
