@@ -186,6 +186,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --write-sample PATH: a 3000 x 3000 photo of 256 colours, for whole-program runs.
+    if (argc == 3 && std::string(argv[1]) == "--write-sample") {
+        const Bytes sample = Encode(3000, 3000, 256, {Photo(3000, 3000, 256, false, 3)});
+        std::FILE* out = std::fopen(argv[2], "wb");
+        const bool ok = out && std::fwrite(sample.data(), 1, sample.size(), out) == sample.size();
+        if (out) std::fclose(out);
+        return ok ? 0 : 1;
+    }
     platform::Application().Initialize(argc, argv, true);
     benchmark::Initialize(&argc, argv);
     static const std::vector<Input> inputs = Inputs();

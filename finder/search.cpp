@@ -129,7 +129,8 @@ void TForm1::SearchDirectory(bool isTop) {
         if (d.empty() || d.back() != '/') d += '/';
         const std::vector<std::string>& files = Fil1.Items();
         // Sizes are read on the side and written in before anyone looks.
-        if (!files.empty()) sizes_.Request(d, files, Grid->RowCount() - 1);
+        if (!files.empty())
+            sizes_.Request(d, files, Grid->RowCount() - 1, Dir1->Contents() ? Dir1->Contents()->Folder : nullptr);
         for (const std::string& f : files) AddResult(d, f);
         if (SearchSubdirectories) {
             const int self = Dir1->ItemIndex();

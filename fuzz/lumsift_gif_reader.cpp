@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bitmap.Empty()) continue;
         image.SelectFrame(i);
         try {
-            // A logical screen beyond the memory limit is refused with an error.
+            // Drawing takes memory for the drawn part only, whatever the logical screen.
             image.Draw(target.Canvas(), platform::Rect(-3, 2, 17, 50));
         } catch (const platform::EOutOfResources&) {
         }

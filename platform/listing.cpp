@@ -16,6 +16,10 @@
 
 #include <cerrno>
 #endif
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/core/exceptions.h"
 
@@ -63,7 +67,28 @@ std::string& ListedWorkingDirectory() {
     static std::string directory;
     return directory;
 }
-bool IsWorkingDirectory(const std::string& directory) { return ListedWorkingDirectory() == directory; }
+
+// Makes the directory the working directory; raises as ReadDirectory does.
+void ChangeWorkingDirectory(const std::string& directory) {
+    std::error_code ec;
+    fs::current_path(fs::path(directory), ec);
+    if (ec) {
+        ListedWorkingDirectory().clear();
+        RaiseInOutError(ec.value());
+    }
+    ListedWorkingDirectory() = directory;
+}
+
+// False once the open folder has been removed.
+bool FolderStillThere(const TDirectoryHandle& folder) {
+#if defined(__unix__) || defined(__APPLE__)
+    struct stat st;
+    return fstat(folder.Descriptor(), &st) == 0 && st.st_nlink > 0;
+#else
+    (void)folder;
+    return true;
+#endif
+}
 }  // namespace
 
 [[noreturn]] void RaiseInOutError(int code) {
@@ -116,6 +141,16 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
 }
 
 namespace {
+#if defined(__linux__)
+struct Dirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+#endif
+
 void Classify(TDirectoryContents& c, std::string name, bool directory) {
     if (name.empty() || name[0] == '.') return;  // dot-files are hidden
     if (directory) {
@@ -128,40 +163,71 @@ void Classify(TDirectoryContents& c, std::string name, bool directory) {
 }
 }  // namespace
 
-TDirectoryContents ReadDirectory(const std::string& path) {
+TDirectoryContents ReadDirectory(const std::string& path) { return ReadDirectoryAt(nullptr, path); }
+
+TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name) {
     TDirectoryContents c;
 #if defined(__unix__) || defined(__APPLE__)
-    DIR* dir = opendir(path.empty() ? "." : path.c_str());
-    if (!dir) RaiseInOutError(errno);
+    const int fd = openat(parent ? parent->Descriptor() : AT_FDCWD, name.empty() ? "." : name.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) RaiseInOutError(errno);
+    auto folder = std::make_shared<TDirectoryHandle>(fd);
+    // Looking up "." in it needs the right to enter it, as a walk into it does.
     struct stat self;
-    if (fstat(dirfd(dir), &self) == 0) {
-        c.Device = uint64_t(self.st_dev);
-        c.Inode = uint64_t(self.st_ino);
-    }
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
-        unsigned char type = e->d_type;
+    if (fstatat(fd, ".", &self, 0) != 0) RaiseInOutError(errno);
+    c.Device = uint64_t(self.st_dev);
+    c.Inode = uint64_t(self.st_ino);
+    auto add = [&](const char* entry, unsigned char type) {
+        if (entry[0] == '.') return;  // dot-files are hidden (and "." and "..")
         if (type == DT_UNKNOWN) {
             struct stat st;
-            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(fd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
         if (type == DT_LNK) {
             // A link to a folder lists as a folder; the walk sees each real
             // folder once. Links to files are left out.
             struct stat st;
-            if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) Classify(c, e->d_name, true);
+            if (fstatat(fd, entry, &st, 0) == 0 && S_ISDIR(st.st_mode)) Classify(c, entry, true);
         } else if (type == DT_DIR || type == DT_REG) {
-            Classify(c, e->d_name, type == DT_DIR);
+            Classify(c, entry, type == DT_DIR);
         }
+    };
+#if defined(__linux__)
+    // The entries in large blocks straight from the kernel.
+    alignas(8) static thread_local char buffer[64 * 1024];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n < 0) RaiseInOutError(errno);
+        if (n == 0) break;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const Dirent64*>(buffer + at);
+            add(e->d_name, e->d_type);
+            at += e->d_reclen;
+        }
+    }
+#else
+    const int copy = dup(fd);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (copy >= 0) close(copy);
+        RaiseInOutError(error);
+    }
+    errno = 0;
+    while (const dirent* e = readdir(dir)) {
+        add(e->d_name, e->d_type);
         errno = 0;
     }
     const int error = errno;
     closedir(dir);
     if (error) RaiseInOutError(error);
+#endif
+    c.Folder = std::move(folder);
 #else
     std::error_code ec;
-    fs::directory_iterator it(fs::path(path), ec);
+    (void)parent;
+    fs::directory_iterator it(fs::path(name), ec);
     if (ec) RaiseInOutError(ec.value());
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) RaiseInOutError(ec.value());
@@ -262,30 +328,36 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
 
 void TDirectoryListBox::Enter(const std::string& target) {
     std::shared_ptr<const TDirectoryContents> contents;
-    // The working directory follows the list, so ".." steps up from it.
-    const bool here = !directory_.empty() && IsWorkingDirectory(directory_);
-    const bool up = here && Normalize(directory_ + "/..") == target;
+    const bool up = !directory_.empty() && Normalize(directory_ + "/..") == target;
     if (walking_ && up && !walkStack_.empty() && walkStack_.back().first == target) {
         contents = std::move(walkStack_.back().second);
         walkStack_.pop_back();
+        // The folder kept open may have gone meanwhile: then there is no way back up.
+        if (contents->Folder && !FolderStillThere(*contents->Folder)) RaiseInOutError(ENOENT);
     }
-    // A child of the working directory is reached by its name alone.
+    // A child of the open current folder is reached by its name alone; the
+    // rest by the full path (".." of a folder reached through a link is the
+    // link's parent).
+    const TDirectoryHandle* here = contents_ ? contents_->Folder.get() : nullptr;
     const bool child = here && target.size() > directory_.size() &&
                        target.compare(0, directory_.size(), directory_) == 0 &&
                        (directory_ == "/" || target[directory_.size()] == '/') &&
                        target.find('/', directory_.size() + 1) == std::string::npos;
-    const std::string local = child ? target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)) : target;
-    if (!contents) contents = std::make_shared<TDirectoryContents>(ReadDirectory(local));
-    std::error_code ec;
-    // Stepping up goes by the full path: ".." of a folder reached through a
-    // link is the link target's parent.
-    fs::current_path(fs::path(local), ec);
-    if (ec) {
-        ListedWorkingDirectory().clear();
-        RaiseInOutError(ec.value());
+    if (!contents)
+        contents = std::make_shared<TDirectoryContents>(
+            child ? ReadDirectoryAt(here, target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)))
+                  : ReadDirectory(target));
+    // The working directory follows the list, except inside a walk: it catches up at the end.
+    if (!walking_) ChangeWorkingDirectory(target);
+    if (walking_ && !up && !directory_.empty()) {
+        // Deep walks keep only the nearer levels open.
+        if (walkStack_.size() >= MaxOpenLevels && contents_ && contents_->Folder) {
+            auto closed = std::make_shared<TDirectoryContents>(*contents_);
+            closed->Folder.reset();
+            contents_ = std::move(closed);
+        }
+        walkStack_.emplace_back(directory_, std::move(contents_));
     }
-    ListedWorkingDirectory() = target;
-    if (walking_ && !up && !directory_.empty()) walkStack_.emplace_back(directory_, std::move(contents_));
     directory_ = target;
     contents_ = std::move(contents);
     Rebuild();
@@ -379,6 +451,13 @@ void TDirectoryListBox::BeginWalk() {
 void TDirectoryListBox::EndWalk() {
     walking_ = false;
     walkStack_.clear();
+    if (!directory_.empty() && ListedWorkingDirectory() != directory_) {
+        try {
+            ChangeWorkingDirectory(directory_);
+        } catch (const EInOutError&) {
+            // A folder gone under the walk stays listed; the working directory stays where it was.
+        }
+    }
     Refresh();
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/file_sizes.h"
+
 namespace platform {
 
 // One directory read: its visible subdirectories (links to folders
@@ -23,11 +25,17 @@ struct TDirectoryContents {
     std::vector<File> Files;
     // The folder itself: device and file number (0, 0 when unknown).
     uint64_t Device = 0, Inode = 0;
+    // The folder kept open, for names looked up in it; none where it cannot be.
+    std::shared_ptr<const TDirectoryHandle> Folder;
 };
 
 // Reads a directory; raises EInOutError "File access denied", "Invalid
-// filename" or "I/O error %d".
+// filename" or "I/O error %d". A folder that can be listed but not entered
+// fails as well.
 TDirectoryContents ReadDirectory(const std::string& path);
+// Reads the directory named relative to an open folder (or the working
+// directory without one), with ReadDirectory's errors.
+TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name);
 // The class library's order of names: case-insensitive, then by bytes.
 bool NameLess(const std::string& a, const std::string& b);
 // Wildcard match ("*" and "?") of a name against an upper-case pattern,
@@ -77,9 +85,11 @@ public:
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
     const std::string& Directory() const { return directory_; }
-    // Makes the directory current (also the process's working directory),
-    // rebuilds the list and passes it to the bound file list. A path may end
-    // in "/.."; setting the current path again does nothing.
+    // Makes the directory current (also the process's working directory,
+    // which during a walk follows only at its end), rebuilds the list and
+    // passes it to the bound file list. A path may end in "/.."; setting the
+    // current path again does nothing. A subdirectory is opened relative to
+    // the open current one.
     void SetDirectory(const std::string& path);
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
@@ -121,6 +131,7 @@ private:
     std::shared_ptr<const TDirectoryContents> contents_;
     bool walking_ = false;
     std::vector<std::pair<std::string, std::shared_ptr<const TDirectoryContents>>> walkStack_;
+    static constexpr size_t MaxOpenLevels = 64;
     TDirectoryListModel model_;
     bool viewStale_ = true;
 };

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   fonts-liberation fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev gifsicle giflib-tools fd-find
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick desktop-file-utils util-linux hyperfine bc ccache xdotool
   qt6-image-formats-plugins

@@ -179,17 +179,15 @@ void TGIFFrame::LoadFrame() {
     };
 }
 
-platform::TBitmap& TGIFFrame::Screen() {
-    if (screen_) return *screen_;
+void TGIFFrame::DrawScreen(platform::TBitmap& target, const platform::TRect& dest, platform::TCopyMode mode) {
     const int W = data_.Width, H = data_.Height;
-    if (!data_.ReserveFrameBytes(int64_t(W) * H * 4)) throw platform::EOutOfResources(platform::texts::OutOfResources);
-    auto screen = std::make_unique<platform::TBitmap>();
-    try {
-        screen->SetPixelFormat(platform::TPixelFormat::pf32bit);
-        screen->SetSize(W, H);
-    } catch (const std::bad_alloc&) {
-        throw platform::EOutOfResources(platform::texts::OutOfResources);
-    }
+    const int dw = dest.Width(), dh = dest.Height();
+    if (W <= 0 || H <= 0 || dw <= 0 || dh <= 0 || target.Empty()) return;
+    // Only the part of dest inside the target is made.
+    const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, target.Width() - dest.Left);
+    const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, target.Height() - dest.Top);
+    if (x0 >= x1 || y0 >= y1) return;
+
     // Pixels as stored in a 32-bit bitmap: blue, green, red, 0.
     auto pack = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; };
     uint32_t background = 0;
@@ -203,21 +201,29 @@ platform::TBitmap& TGIFFrame::Screen() {
         colors[i] = i < table.size() ? pack(table[i].peRed, table[i].peGreen, table[i].peBlue) : 0;
     if (TransparentIndex >= 0) colors[TransparentIndex] = background;
 
-    const int x0 = std::min<int>(Left, W), x1 = std::min<int>(Left + bitmap_.Width(), W);
-    const int y0 = std::min<int>(Top, H), y1 = std::min<int>(Top + bitmap_.Height(), H);
-    for (int y = 0; y < H; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(screen->ScanLine(y));
-        if (y < y0 || y >= y1) {
-            std::fill(out, out + W, background);
+    // Each target pixel shows the screen pixel nearest to its centre: the frame's
+    // where the frame lies, the background elsewhere.
+    auto nearest = [](int i, int n, int m) { return int((int64_t(2 * i + 1) * m) / (2 * int64_t(n))); };
+    const int fx0 = std::min<int>(Left, W), fx1 = std::min<int>(Left + bitmap_.Width(), W);
+    const int fy0 = std::min<int>(Top, H), fy1 = std::min<int>(Top + bitmap_.Height(), H);
+    std::vector<int> column(size_t(x1 - x0));
+    for (int i = x0; i < x1; ++i) {
+        const int sx = nearest(i, dw, W);
+        column[size_t(i - x0)] = sx >= fx0 && sx < fx1 ? sx - Left : -1;
+    }
+    platform::TBitmap part(x1 - x0, y1 - y0, platform::TPixelFormat::pf32bit);
+    for (int j = y0; j < y1; ++j) {
+        auto* out = reinterpret_cast<uint32_t*>(part.ScanLine(j - y0));
+        const int sy = nearest(j, dh, H);
+        if (sy < fy0 || sy >= fy1) {
+            std::fill(out, out + (x1 - x0), background);
             continue;
         }
-        const uint8_t* in = bitmap_.ScanLine(y - Top);
-        std::fill(out, out + x0, background);
-        for (int x = x0; x < x1; ++x) out[x] = colors[in[x - Left]];
-        std::fill(out + x1, out + W, background);
+        const uint8_t* in = bitmap_.ScanLine(sy - Top);
+        for (size_t i = 0; i < column.size(); ++i) out[i] = column[i] < 0 ? background : colors[in[column[i]]];
     }
-    screen_ = std::move(screen);
-    return *screen_;
+    platform::StretchBlt(target, platform::Rect(dest.Left + x0, dest.Top + y0, dest.Left + x1, dest.Top + y1), part,
+                         platform::Rect(0, 0, x1 - x0, y1 - y0), mode, false);
 }
 
 // ---- image ----
@@ -239,8 +245,7 @@ bool TGIFImage::Empty() const { return !data_->Stream || data_->Stream->Size() =
 
 void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
     FrameBitmap(currentFrame_);  // raises for a missing frame
-    platform::TBitmap& screen = (*data_->Frames)[currentFrame_].Screen();
-    if (!screen.Empty()) canvas.StretchDraw(rect, screen);
+    (*data_->Frames)[currentFrame_].DrawScreen(canvas.Bitmap(), rect, canvas.CopyMode);
 }
 
 void TGIFImage::Load(std::unique_ptr<platform::TMappedStream> bytes) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "finder/gif/gif_blocks.h"
+#include "platform/core/canvas.h"
 #include "platform/core/graphics.h"
 #include "platform/core/mapped_stream.h"
 #include "platform/core/streams.h"
@@ -28,11 +29,12 @@ public:
     void LoadFrame();
     platform::TBitmap& Bitmap() { return bitmap_; }
     TGIFData& Data() const { return data_; }
-    // The logical screen with this frame at its place: the background colour
+    // Draws the logical screen with this frame at its place, stretched into
+    // dest of target (nearest pixels, lines deleted): the background colour
     // (black without a global table) where the frame does not reach and at its
-    // transparent pixels. Made on first use; "Out of system resources" when the
-    // screen does not fit the frame memory limit.
-    platform::TBitmap& Screen();
+    // transparent pixels. Takes memory for the drawn part of dest only, never
+    // for the screen.
+    void DrawScreen(platform::TBitmap& target, const platform::TRect& dest, platform::TCopyMode mode);
 
     uint16_t Left = 0, Top = 0;
     int TransparentIndex = -1;  // none
@@ -45,7 +47,6 @@ public:
 private:
     TGIFData& data_;
     platform::TBitmap bitmap_;
-    std::unique_ptr<platform::TBitmap> screen_;
 };
 
 // The bytes of a GIF file and what is parsed from them, shared by the images

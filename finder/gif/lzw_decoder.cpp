@@ -1,7 +1,9 @@
 #include "finder/gif/lzw_decoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/graphics.h"
@@ -47,105 +49,99 @@ TDecoder::TDecoder(int minCodeSize, platform::TMemoryStream& source) : minCodeSi
 
 int TDecoder::ReadCode() { return reader_.Read(codeWidth_); }
 
+namespace {
+// Copies a code's string of n bytes from s to d, s before d. A source that runs
+// into the target (the string that starts with its own prefix) is copied forward,
+// so it repeats itself. Nothing past d + n is written.
+inline void CopyString(uint8_t* d, const uint8_t* s, size_t n) {
+    const size_t distance = size_t(d - s);
+    if (distance >= n || distance >= 16) {
+        // Blocks that never read a byte not yet final; the last one ends at n.
+        if (n >= 16) {
+            size_t k = 0;
+            for (; k + 16 < n; k += 16) std::memcpy(d + k, s + k, 16);
+            std::memcpy(d + n - 16, s + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(d, s, 8);
+            std::memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(d, s, 4);
+            std::memcpy(d + n - 4, s + n - 4, 4);
+        } else {
+            d[0] = s[0];
+            d[n - 1] = s[n - 1];
+            d[n / 2] = s[n / 2];
+        }
+        return;
+    }
+    for (size_t k = 0; k < n; ++k) d[k] = s[k];
+}
+
+// Puts the first `decoded` pixels of the run (stream order) in their rows of
+// the bitmap; pixels the data did not reach keep what they had (row padding
+// becomes 0). The run of a plain frame lies at the start of the bitmap itself.
+void PlaceRows(platform::TBitmap& bitmap, bool interlaced, const uint8_t* run, size_t decoded) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    if (width <= 0 || height <= 0) return;
+    const size_t stride = size_t(bitmap.BytesPerScanLine());
+    uint8_t* const base = bitmap.ScanLine(0);
+    const size_t w = size_t(width), full = decoded / w, part = decoded % w;
+    auto put = [&](size_t row, const uint8_t* from, size_t k) {
+        if (k > full || (k == full && part == 0)) return;
+        uint8_t* to = base + row * stride;
+        std::memmove(to, from + k * w, k < full ? w : part);
+        if (k < full) std::memset(to + w, 0, stride - w);
+    };
+    if (!interlaced) {
+        // Bottom up: a row's place never lies below the run of an earlier row.
+        if (stride != w)
+            for (size_t y = std::min(full + 1, size_t(height)); y-- > 0;) put(y, base, y);
+        return;
+    }
+    static constexpr int passStart[4] = {0, 4, 2, 1};
+    static constexpr int passStep[4] = {8, 8, 4, 2};
+    size_t k = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = passStart[pass]; row < height && k <= full; row += passStep[pass]) put(size_t(row), run, k++);
+}
+}  // namespace
+
 void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     if (bitmap.PixelFormat() != platform::TPixelFormat::pf8bit) bitmap.SetPixelFormat(platform::TPixelFormat::pf8bit);
     bitmap.NotifyChanging();
 
-    // Code c stands for the string of prefix[c] followed by suffix[c];
-    // first[c] is its first pixel and length[c] its length.
-    uint16_t prefix[MaxCodes];
-    uint8_t suffix[MaxCodes];
-    uint8_t first[MaxCodes];
-    uint16_t length[MaxCodes];
-    uint8_t stack[MaxCodes];
+    // The pixels are decoded in stream order into one run, each code's string
+    // copied from where it was written before: straight into the bitmap's
+    // memory for a plain frame (rows spread to their stride afterwards), into
+    // a scratch run for an interlaced one.
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const size_t total = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+    std::unique_ptr<uint8_t[]> scratch;
+    uint8_t* out = nullptr;
+    if (total > 0 && !interlaced) {
+        out = bitmap.ScanLine(0);
+    } else if (total > 0) {
+        scratch.reset(new uint8_t[total]);
+        out = scratch.get();
+    }
+    size_t cursor = 0;
 
+    // Code c stands for length[c] pixels, written before at start[c].
+    uint16_t length[MaxCodes];
+    uint32_t start[MaxCodes];
     const int clearCode = 1 << minCodeSize_;
     const int endCode = clearCode + 1;
-    const int highestLiteral = clearCode - 1;
-    for (int c = 0; c < clearCode; ++c) {
-        prefix[c] = 0;
-        suffix[c] = first[c] = uint8_t(c);  // a literal above 255 keeps its low 8 bits
-        length[c] = 1;
-    }
-
-    // Output cursor.
-    const int width = bitmap.Width(), height = bitmap.Height();
-    const ptrdiff_t stride = bitmap.BytesPerScanLine();
-    uint8_t* const base = width > 0 && height > 0 ? bitmap.ScanLine(0) : nullptr;
-    uint8_t* line = base;  // null once the rows are used up
-    int row = 0, pass = 0, column = 0;
-    static constexpr int passStart[4] = {0, 4, 2, 1};
-    static constexpr int passStep[4] = {8, 8, 4, 2};
-    auto nextRow = [&] {
-        column = 0;
-        if (!interlaced) {
-            ++row;
-        } else {
-            row += passStep[pass];
-            while (row >= height && pass < 3) row = passStart[++pass];
-        }
-        line = row < height ? base + row * stride : nullptr;
-    };
-    // Writes the string of code: straight into the row when it fits, else
-    // through the stack, row by row.
-    auto emit = [&](int code) {
-        if (!line) return;
-        const int n = length[code];
-        if (column + n <= width) {
-            uint8_t* p = line + column + n - 1;
-            while (code > highestLiteral) {
-                *p-- = suffix[code];
-                code = prefix[code];
-            }
-            *p = uint8_t(code);
-            column += n;
-            if (column == width) nextRow();
-            return;
-        }
-        uint8_t* p = stack + n;
-        while (code > highestLiteral) {
-            *--p = suffix[code];
-            code = prefix[code];
-        }
-        *--p = uint8_t(code);
-        int left = n;
-        while (left > 0 && line) {
-            const int k = left < width - column ? left : width - column;
-            std::memcpy(line + column, p, size_t(k));
-            p += k;
-            left -= k;
-            column += k;
-            if (column == width) nextRow();
-        }
-    };
+    for (int c = 0; c < clearCode; ++c) length[c] = 1;
 
     TBitReader in = reader_;
     int codeWidth = minCodeSize_ + 1;
     int nextFree = clearCode + 2;
     int codeLimit = 1 << codeWidth;
     int previous = 0;
-    auto addEntry = [&](uint8_t f) {
-        prefix[nextFree] = uint16_t(previous);
-        suffix[nextFree] = f;
-        first[nextFree] = first[previous];
-        length[nextFree] = uint16_t(length[previous] + 1);
-        if (++nextFree == codeLimit && codeWidth < 12) {
-            codeLimit <<= 1;
-            ++codeWidth;
-        }
-    };
-
-    auto finish = [&] {
-        reader_ = in;
-        codeWidth_ = codeWidth;
-        bitmap.NotifyChanged();
-    };
-    auto fail = [&](const char* message) {
-        finish();
-        throw EInvalidGraphic(message);
-    };
+    size_t previousAt = 0;
 
     // The first code is taken as if a clear code came before it.
+    const char* error = nullptr;
     int code = in.Read(codeWidth);
     bool restart = true;
     while (code >= 0 && code != endCode) {
@@ -158,30 +154,48 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             } while (code == clearCode);
             if (code < 0) break;
             if (code == endCode) {
-                fail(lzwtexts::InvalidStream);
+                error = lzwtexts::InvalidStream;
+                break;
             }
             restart = true;
         }
         if (restart) {
             restart = false;
             if (code >= nextFree) code = 0;
-            previous = code;
-            emit(code);
-        } else if (code < nextFree) {
-            // A full table takes no more entries: 12-bit codes go on until a clear code.
-            if (nextFree < MaxCodes) addEntry(first[code]);
-            previous = code;
-            emit(code);
-        } else if (code == nextFree) {
-            addEntry(first[previous]);
-            previous = code;
-            emit(code);
+        } else if (code <= nextFree) {
+            // The previous string and the first pixel of this one; a full table
+            // takes no more entries, 12-bit codes go on until a clear code.
+            if (nextFree < MaxCodes) {
+                start[nextFree] = uint32_t(previousAt);
+                length[nextFree] = uint16_t(length[previous] + 1);
+                if (++nextFree == codeLimit && codeWidth < 12) {
+                    codeLimit <<= 1;
+                    ++codeWidth;
+                }
+            }
         } else {
-            fail(lzwtexts::InvalidStream);
+            error = lzwtexts::InvalidStream;
+            break;
+        }
+        previous = code;
+        previousAt = cursor;
+        if (cursor < total) {
+            if (code < clearCode) {
+                out[cursor++] = uint8_t(code);  // a literal above 255 keeps its low 8 bits
+            } else {
+                const size_t n = length[code];
+                const size_t k = n < total - cursor ? n : total - cursor;
+                CopyString(out + cursor, out + start[code], k);
+                cursor += k;
+            }
         }
         code = in.Read(codeWidth);
     }
-    finish();
+    reader_ = in;
+    codeWidth_ = codeWidth;
+    PlaceRows(bitmap, interlaced, out, cursor);
+    bitmap.NotifyChanged();
+    if (error) throw EInvalidGraphic(error);
 }
 
 }  // namespace lumsift

@@ -62,6 +62,38 @@ struct Decoded {
     }
 };
 
+// One frame of indices (in row order) encoded by giflib behind a grey global table of
+// `colors` entries (2 to 256), interlaced when asked.
+inline std::vector<uint8_t> EncodeWithGiflib(int width, int height, int colors, const std::vector<uint8_t>& rows,
+                                             bool interlaced) {
+    std::vector<uint8_t> out;
+    auto write = [](GifFileType* gif, const GifByteType* data, int size) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+        bytes->insert(bytes->end(), data, data + size);
+        return size;
+    };
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, write, &error);
+    if (!gif) return {};
+    int size = 2;
+    while (size < colors) size *= 2;
+    std::vector<GifColorType> table(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) table[size_t(i)] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+    ColorMapObject* map = GifMakeMapObject(size, table.data());
+    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr) == GIF_OK;
+    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    for (int pass = interlaced ? 0 : 3; ok && pass < 4; ++pass)
+        for (int y = interlaced ? start[pass] : 0; ok && y < height; y += interlaced ? step[pass] : 1) {
+            std::memcpy(line.data(), rows.data() + size_t(y) * size_t(width), size_t(width));
+            ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
+        }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return ok ? out : std::vector<uint8_t>{};
+}
+
 inline Decoded DecodeWithGiflib(const std::vector<uint8_t>& data) {
     struct Src {
         const std::vector<uint8_t>* d;

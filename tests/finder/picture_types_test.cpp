@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/exif_jpeg.h"
+#include "common/gif_bytes.h"
 #include "finder/image_form.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
@@ -207,6 +208,41 @@ TEST(PictureTypes, AHugeFileFailsWithinAHundredMegabytes) {
         EXPECT_NE(limited.Err.find(c.reason), std::string::npos) << limited.Err;
         EXPECT_EQ(limited.Err.find("alloc"), std::string::npos) << limited.Err;
         std::filesystem::remove(path);
+    }
+}
+
+// A GIF whose logical screen is 65535 x 65535 and whose one frame is a single pixel is
+// drawn without the screen in memory: --preview succeeds with its data limited to 100 MB
+// and shows the background and, where the preview's top left pixel samples the screen,
+// the frame's pixel.
+TEST(PictureTypes, AHugeGifScreenWithOnePixelIsDrawnWithinAHundredMegabytes) {
+    TempTree t;
+    // 65535 fitted into 254 x 280 is 254 wide; target column 0 shows screen column
+    // (2 * 0 + 1) * 65535 / 508 = 129.
+    const struct {
+        const char* name;
+        int left, top;
+        QRgb corner;  // the preview's top left pixel
+    } cases[] = {{"pixel sampled", 129, 129, kRed}, {"pixel between samples", 130, 129, kBlue}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeWriter codes(2);
+        codes.Clear().Code(0).End();
+        std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 1, 0,
+                                    255, 0, 0, 0, 0, 255,  // red, then blue as the background
+                                    0x2C, uint8_t(c.left), uint8_t(c.left >> 8), uint8_t(c.top), uint8_t(c.top >> 8),
+                                    1, 0, 1, 0, 0};
+        const std::vector<uint8_t> data = ImageData(2, codes.Bytes());
+        gif.insert(gif.end(), data.begin(), data.end());
+        gif.push_back(0x3B);
+        const std::string path = t.File("huge.gif", 0), out = t.Path("huge.png");
+        WriteBytes(path, gif);
+        const ProgramRun r = WithinAHundredMegabytes({LUMSIFT_BINARY, "--preview", path, "--output", out});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        const QImage shown(QString::fromStdString(out));
+        ExpectPixels(shown, {{0, 0, c.corner}, {1, 1, kBlue}, {0, 1, kBlue}, {253, 253, kBlue}, {100, 270, kBlack}});
+        std::filesystem::remove(out);
     }
 }
 

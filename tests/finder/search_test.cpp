@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,31 @@ TEST(Search, FindAndOrderingClicksDuringAWalkAreIgnored) {
     f->Button2Click();
     EXPECT_EQ(f->ListBox1.Count(), 3);
     EXPECT_EQ(f->Grid->RowCount(), 4);
+}
+
+// The walk visits every folder without moving the process's working directory, which is
+// the search folder while the walk runs and after it, as the folder list shows it.
+TEST(Search, TheWorkingDirectoryStaysAtTheSearchFolderDuringTheWalk) {
+    TempTree t;
+    t.File("a/x.gif");
+    t.File("a/deep/y.gif");
+    t.File("b/z.gif");
+    auto f = SearchIn(t.Path());
+    std::vector<std::string> visited, workingDirectories;
+    f->Dir1->OnChange = [&] {
+        visited.push_back(f->Dir1->Directory());
+        workingDirectories.push_back(std::filesystem::current_path().string());
+    };
+    f->Button2Click();
+    EXPECT_EQ(f->ListBox1.Count(), 3);
+    EXPECT_EQ(visited, (std::vector<std::string>{"/", t.Path(), t.Path("a"), t.Path("a/deep"), t.Path("a"), t.Path(),
+                                                 t.Path("b"), t.Path()}));
+    // Setting the folder before the walk moves the working directory; the walk does not.
+    std::vector<std::string> expected(visited.size(), t.Path());
+    expected.front() = "/";
+    EXPECT_EQ(workingDirectories, expected);
+    EXPECT_EQ(std::filesystem::current_path().string(), t.Path());
+    EXPECT_EQ(f->Dir1->Directory(), t.Path());
 }
 
 // Run as an unprivileged user, an unreadable folder is a real failure.

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/core/exceptions.h"
 #include "platform/listing.h"
@@ -36,4 +42,42 @@ TEST(Listing, MissingFolderIsAnInvalidFilename) {
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Invalid filename");
     }
+}
+
+// A folder read by its name in an open parent lists what a read by its full path lists,
+// in the same order, and keeps itself open for the names inside it.
+TEST(Listing, AFolderReadInItsOpenParentListsAsByItsPath) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("lumsift-listing-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const char* d : {"top/Beta", "top/alpha", "top/Gamma/inner", "top/.hidden"}) fs::create_directories(root / d);
+    for (const char* f : {"top/b.GIF", "top/A.gif", "top/c.txt", "top/.dot.gif", "top/alpha/x.gif"})
+        std::ofstream(root / f) << "x";
+    fs::create_directory_symlink(root / "top/alpha", root / "top/link");
+    fs::create_symlink(root / "top/c.txt", root / "top/file-link.gif");
+
+    const TDirectoryContents parent = ReadDirectory(root.string());
+    ASSERT_TRUE(parent.Folder);
+    const TDirectoryContents byName = ReadDirectoryAt(parent.Folder.get(), "top");
+    const TDirectoryContents byPath = ReadDirectory((root / "top").string());
+    EXPECT_EQ(byName.Subdirectories, (std::vector<std::string>{"alpha", "Beta", "Gamma", "link"}));
+    std::vector<std::string> files;
+    for (const auto& f : byName.Files) files.push_back(f.Name);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.gif", "b.GIF", "c.txt"}));
+    EXPECT_EQ(byName.Subdirectories, byPath.Subdirectories);
+    EXPECT_EQ(byName.Device, byPath.Device);
+    EXPECT_EQ(byName.Inode, byPath.Inode);
+    EXPECT_NE(byName.Inode, parent.Inode);
+    // Inside the open folder a name is one step away.
+    ASSERT_TRUE(byName.Folder);
+    EXPECT_EQ(ReadDirectoryAt(byName.Folder.get(), "alpha").Files.at(0).Name, "x.gif");
+    for (const char* missing : {"nothing", "c.txt"}) {
+        try {
+            ReadDirectoryAt(byName.Folder.get(), missing);
+            ADD_FAILURE() << missing << " read";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "Invalid filename") << missing;
+        }
+    }
+    fs::remove_all(root);
 }

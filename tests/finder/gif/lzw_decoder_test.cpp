@@ -218,6 +218,58 @@ TEST(LzwReadCode, LongStreamsReadAcrossWordRefills) {
     EXPECT_EQ(decoder.ReadCode(), -1);
 }
 
+// Pictures whose strings are long (flat areas, runs longer than a row), short
+// (noise) or repeat themselves, in padded, odd-width and interlaced frames,
+// encoded by giflib: the decoded rows equal giflib's.
+TEST(LzwDecode, LongAndShortStringsDecodeAsGiflib) {
+    struct Shape {
+        const char* name;
+        int colors;
+        std::function<uint8_t(int x, int y, int n)> pixel;  // n: index in stream order
+    } shapes[] = {
+        {"flat", 4, [](int, int, int) { return uint8_t(2); }},
+        {"runs", 16, [](int, int, int n) { return uint8_t((n / 37) % 16); }},
+        {"stripes", 2, [](int x, int, int) { return uint8_t((x / 3) & 1); }},
+        {"noise", 256, [](int, int, int n) { return uint8_t((uint32_t(n) * 2654435761u) >> 24); }},
+        {"noisy runs", 256, [](int x, int y, int n) { return uint8_t(n % 97 < 60 ? y & 255 : (x * 7919u) >> 3); }},
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 7}, {3, 5}, {17, 9}, {33, 20}, {257, 11}, {1000, 3}};
+    for (const Shape& shape : shapes)
+        for (const auto& size : sizes)
+            for (bool interlaced : {false, true}) {
+                SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(size.width) + "x" +
+                             std::to_string(size.height) + (interlaced ? " interlaced" : ""));
+                const int w = size.width, h = size.height;
+                std::vector<uint8_t> rows(size_t(w) * size_t(h));
+                for (int y = 0, n = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x, ++n) rows[size_t(y) * size_t(w) + size_t(x)] = shape.pixel(x, y, n);
+                const std::vector<uint8_t> file = test_util::EncodeWithGiflib(w, h, shape.colors, rows, interlaced);
+                const auto oracle = test_util::DecodeWithGiflib(file);
+                ASSERT_TRUE(oracle.Ok) << "giflib error " << oracle.Error;
+                ASSERT_EQ(oracle.Frames.at(0).Pixels, rows);
+                // The image data: minimum code size, then the sub-blocks joined.
+                size_t at = 13 + 3 * size_t(shape.colors <= 2 ? 2 : shape.colors <= 4 ? 4 : shape.colors <= 16 ? 16 : 256);
+                while (file[at] == 0x21) {
+                    at += 2;
+                    while (file[at] != 0) at += file[at] + 1u;
+                    ++at;
+                }
+                ASSERT_EQ(file[at], 0x2C);
+                at += 10;
+                const int m = file[at++];
+                std::vector<uint8_t> codes;
+                for (; file[at] != 0; at += file[at] + 1u) codes.insert(codes.end(), &file[at + 1], &file[at + 1 + file[at]]);
+                TMemoryStream data(codes);
+                TBitmap bitmap(w, h, TPixelFormat::pf8bit);
+                TDecoder(m, data).DecodeInto(bitmap, interlaced);
+                std::vector<uint8_t> decoded;
+                for (int y = 0; y < h; ++y) decoded.insert(decoded.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + w);
+                EXPECT_EQ(decoded, rows);
+            }
+}
+
 TEST(LzwDecode, OtherDepthsBecomeEightBit) {
     CodeWriter w(2);
     w.Clear().Code(1).Code(2).End();
