@@ -85,8 +85,6 @@ void SetUpRuler(TRuler& ruler, int x, int y, int helpContext) {
     ruler.setProperty(kHelpContext, helpContext);
 }
 
-std::string FileNameOnly(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
-
 // The text of lines as a text box holds it: each line ended by a line feed.
 QString JoinLines(const std::vector<std::string>& lines) {
     QStringList parts;

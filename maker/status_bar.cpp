@@ -19,7 +19,7 @@ TAdvStatusBar::TAdvStatusBar(QWidget* parent) : QWidget(parent) {
 
 void TAdvStatusBar::SetPanels(const std::vector<int>& widths) {
     panels_.clear();
-    for (int w : widths) panels_.push_back(TStatusPanel{w, {}});
+    for (int w : widths) panels_.push_back(TStatusPanel{w, {}, {}});
     Layout();
     update();
 }

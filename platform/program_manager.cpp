@@ -367,7 +367,7 @@ bool TProgramManager::AssociateItem(const std::string& item, const std::string& 
     for (const QString& type : QString::fromStdString(mimeTypes).split(';', Qt::SkipEmptyParts)) {
         const QString t = type.trimmed();
         if (!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
-                return c.isLetterOrNumber() && c.unicode() < 128 || c == '.' || c == '+' || c == '-' || c == '/';
+                return (c.isLetterOrNumber() && c.unicode() < 128) || c == '.' || c == '+' || c == '-' || c == '/';
             }))
             types += t.toStdString() + ";";
     }

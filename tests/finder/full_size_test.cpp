@@ -103,7 +103,9 @@ TEST(FullSize, APictureThatCannotBeDrawnOpensNothingAndTheNextOneOpens) {
         const std::string good = SaveImage(t, "next.bmp", Halves(40, 30));
         EXPECT_FALSE(v.Open(bad));
         ASSERT_EQ(messages.shown.size(), 1u);
-        if (c.message) EXPECT_EQ(messages.shown[0], c.message);
+        if (c.message) {
+            EXPECT_EQ(messages.shown[0], c.message);
+        }
         QSize size;
         EXPECT_TRUE(v.Open(good, [&] { size = v.window.Image->size(); }));
         EXPECT_EQ(size, QSize(40, 30));
