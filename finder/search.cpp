@@ -100,8 +100,7 @@ void TForm1::FinishSearch() {
     if (ReportSkippedFolders && !SkippedFolders.empty()) {
         const TSkippedFolder& first = SkippedFolders.front();
         platform::Application().MessageBox(
-            platform::Format(platform::Format(SkippedText.c_str(), (long long)SkippedFolders.size()).c_str(),
-                             first.Path + " (" + first.Reason + ")"),
+            platform::Format(SkippedText.c_str(), std::to_string(SkippedFolders.size()), first.Path + " (" + first.Reason + ")"),
             platform::Application().Title, platform::TMsgDlgType::mtWarning, platform::mbOK);
     }
 }

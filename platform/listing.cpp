@@ -17,7 +17,6 @@
 #include <cerrno>
 #endif
 #if defined(__linux__)
-#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -141,16 +140,6 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
 }
 
 namespace {
-#if defined(__linux__)
-struct Dirent64 {
-    uint64_t d_ino;
-    int64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[1];
-};
-#endif
-
 void Classify(TDirectoryContents& c, std::string name, bool directory) {
     if (name.empty() || name[0] == '.') return;  // dot-files are hidden
     if (directory) {
@@ -197,11 +186,11 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     // The entries in large blocks straight from the kernel.
     alignas(8) static thread_local char buffer[64 * 1024];
     for (;;) {
-        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
         if (n < 0) RaiseInOutError(errno);
         if (n == 0) break;
-        for (long at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const Dirent64*>(buffer + at);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             add(e->d_name, e->d_type);
             at += e->d_reclen;
         }

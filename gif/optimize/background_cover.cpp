@@ -16,7 +16,8 @@ std::vector<bool> BordersOverBackground(TGIFImage& image) {
     while (last >= 0 && !(restored(last) && TransparentIndexOf(*frames[last]) >= 0)) --last;
     const int width = image.Header->LogicalWidth, height = image.Header->LogicalHeight;
     // Whether a frame has drawn each screen pixel and no disposal has cleared it since.
-    std::vector<uint8_t> drawn(last >= 0 ? size_t(width) * height : 0, 0), saved;
+    std::vector<uint8_t> drawn(last >= 0 ? size_t(width) * height : 0, 0);
+    std::vector<uint8_t> saved;  // a restore-previous frame's rectangle before it drew
     for (int i = 0; i <= last; ++i) {
         TGIFSubImage& f = *frames[i];
         if (f.Empty()) continue;
@@ -43,14 +44,18 @@ std::vector<bool> BordersOverBackground(TGIFImage& image) {
             out[size_t(i)] = clear;
         }
         const TGIFDisposal disposal = DisposalOf(f);
-        if (disposal == TGIFDisposal::RestorePrevious) saved = drawn;
+        const int w = std::max(0, x1 - x0);
+        if (disposal == TGIFDisposal::RestorePrevious) {
+            saved.clear();
+            for (int y = y0; y < y1; ++y) saved.insert(saved.end(), &screen(x0, y), &screen(x0, y) + w);
+        }
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (pixel(x, y) != t) screen(x, y) = 1;
         if (disposal == TGIFDisposal::RestoreBackground)
-            for (int y = y0; y < y1; ++y) std::fill_n(&screen(x0, y), std::max(0, x1 - x0), uint8_t(0));
+            for (int y = y0; y < y1; ++y) std::fill_n(&screen(x0, y), w, uint8_t(0));
         else if (disposal == TGIFDisposal::RestorePrevious)
-            drawn.swap(saved);
+            for (int y = y0; y < y1; ++y) std::copy_n(saved.begin() + ptrdiff_t(y - y0) * w, w, &screen(x0, y));
     }
     return out;
 }

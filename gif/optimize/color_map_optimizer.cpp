@@ -171,7 +171,7 @@ void TColorMapOptimizer::ChooseColors() {
     for (int i = 0; i < NewCount; ++i) {
         TUsageEntry& e = *AllEntries[static_cast<size_t>(i)];
         e.NewIndex = i;
-        const TGIFColor c{uint8_t(e.ColorKey), uint8_t(e.ColorKey >> 8), uint8_t(e.ColorKey >> 16)};
+        const TGIFColor c = ColorOfKey(e.ColorKey);
         NewColors[size_t(i) * 3] = c.Red;
         NewColors[size_t(i) * 3 + 1] = c.Green;
         NewColors[size_t(i) * 3 + 2] = c.Blue;

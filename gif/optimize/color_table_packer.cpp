@@ -35,11 +35,6 @@ public:
         for (int v = 0; v < 256; ++v)
             if (fc.Present[size_t(v)]) Add(fc.Keys[size_t(v)]);
     }
-    bool Holds(const TFrameColors& fc) const {
-        for (int v = 0; v < 256; ++v)
-            if (fc.Present[size_t(v)] && IndexOf(fc.Keys[size_t(v)]) < 0) return false;
-        return true;
-    }
     // Whether the table has an entry the frame does not show, for its transparent pixels.
     bool HasFreeEntryFor(const TFrameColors& fc) const {
         std::vector<bool> shown(keys_.size(), false);
@@ -64,7 +59,10 @@ public:
     void LoadInto(TGIFColorMap& map) const {
         std::vector<uint8_t> rgb;
         rgb.reserve(keys_.size() * 3);
-        for (uint32_t key : keys_) rgb.insert(rgb.end(), {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16)});
+        for (uint32_t key : keys_) {
+            const TGIFColor c = ColorOfKey(key);
+            rgb.insert(rgb.end(), {c.Red, c.Green, c.Blue});
+        }
         map.Clear();
         map.LoadFromRGBTriples(rgb.data(), Count());
         map.Sorted = false;

@@ -28,6 +28,8 @@ inline int TransparentIndexOf(const TGIFSubImage& frame) {
 
 // A colour as one number (red in the low byte), for comparing and hashing colours.
 inline uint32_t KeyOf(const TGIFColor& c) { return uint32_t(c.Color()); }
+// The colour of a key.
+inline TGIFColor ColorOfKey(uint32_t key) { return {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16)}; }
 
 // The frame's graphic control, appended to its extensions when it has none.
 TGIFGraphicControlExtension& EnsureGraphicControl(TGIFSubImage& frame);

@@ -98,7 +98,6 @@ bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::
     std::unique_ptr<platform::TMemoryStream> stream;
     try {
         stream = std::make_unique<platform::TMemoryStream>(platform::ReadFileBytes(file));
-        if (bytes != nullptr) *bytes = stream->Bytes();
     } catch (const platform::Exception& e) {
         err << "tabulon: " << e.Message() << '\n';
         return false;
@@ -118,6 +117,7 @@ bool LoadGif(TGIFImage& image, const std::string& file, std::ostream& err, std::
         return false;
     }
     image.OnGIFWarning = nullptr;
+    if (bytes != nullptr) *bytes = stream->TakeBytes();
     return true;
 }
 
