@@ -1,10 +1,10 @@
 #pragma once
-#include <optional>
+#include <string>
+#include <vector>
 
 namespace lumsift {
 
-// Runs the headless modes (--find, --preview, --help, --version). Returns
-// the exit status, or nothing when the arguments ask for the window.
-std::optional<int> RunCommandLine(int& argc, char** argv);
+// Runs --preview with its arguments (the program's name left out) and returns the exit status.
+int RunPreviewMode(int& argc, char** argv, const std::vector<std::string>& args);
 
 }  // namespace lumsift

@@ -15,7 +15,7 @@
 #include <exception>
 
 #include "finder/assets.h"
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 #include "platform/application.h"
 #include "platform/canvas_text.h"
 #include "platform/core/canvas.h"

@@ -151,7 +151,7 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     Timer1.SetEnabled(false);
     Timer1.SetInterval(1001);
 
-    Dir1->FileList = &Fil1;
+    Dir1->Cursor().FileList = &Fil1;
     DriveComboBox1->DirList = Dir1;
     DriveComboBox1->OnError = [](const std::exception& e) { platform::Application().ShowException(e); };
     SetGIFErrorHandler([](const std::exception& e) { platform::Application().ShowException(e); });

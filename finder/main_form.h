@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "finder/search_options.h"
+#include "finder/core/folder_walk.h"
+#include "finder/core/result_order.h"
+#include "finder/core/search_options.h"
 #include "platform/controls.h"
 #include "platform/core/file_sizes.h"
 #include "platform/core/graphics.h"
@@ -30,9 +32,6 @@ namespace lumsift {
 
 class TImageForm;
 class TAboutBox;
-
-// Keys of the result ordering.
-enum class TSortKey { Name, Directory, Type, Size };
 
 class TForm1 : public QWidget {
 public:
@@ -89,9 +88,7 @@ public:
     int SecondChanges = 0;
     bool RussianInterface = false;
     // Folders the last search could not read, in walk order, with the reason.
-    struct TSkippedFolder {
-        std::string Path, Reason;
-    };
+    using TSkippedFolder = lumsift::TSkippedFolder;
     std::vector<TSkippedFolder> SkippedFolders;
     // The window names the skipped folders in a message at the end of a search;
     // the command line prints them itself.
@@ -122,7 +119,8 @@ public:
     void Button2Click();
     void Button3Click();
     void Dir1Change();
-    void SearchDirectory(bool isTop);
+    // After each folder of the walk: progress shown, clicks and keys let in.
+    void SearchDirectoryDone();
     void BuildMaskList();
 
     void ListBox1Click();
@@ -202,10 +200,6 @@ private:
     void ClearResults();
     // Adds one found file to the path list and the table.
     void AddResult(const std::string& directory, const std::string& name);
-    // True the first time a search enters this real folder.
-    bool FirstVisit();
-    // Enters a subfolder of the walk; a folder that cannot be read is noted and skipped.
-    bool EnterSubfolder(const std::string& path);
     // The window's state after a search, however it ended.
     void FinishSearch();
     // Lets clicks and keys (Stop) in at least every few hundredths of a second.
@@ -214,7 +208,6 @@ private:
     bool searching_ = false;
     // The mask's name part and the types a search uses.
     std::string searchNameMask_;
-    std::set<std::pair<uint64_t, uint64_t>> visited_;
     struct TPlace;
     std::vector<TPlace> places_;
     QTimer previewReload_;
@@ -223,7 +216,5 @@ private:
 
 // The preview's fit: the rectangle a w x h picture takes in a W x H preview.
 platform::TRect FitRect(int w, int h, int W, int H);
-// The one-letter ordering key of a file name's type.
-std::string FileTypeKey(const std::string& fileName);
 
 }  // namespace lumsift

@@ -1,9 +1,8 @@
-// The search: mask list, directory walk and the window's state around it.
+// The window's search: mask list, the walk and the window's state around it.
 #include <chrono>
 #include <string>
 
 #include "finder/main_form.h"
-#include "finder/mask_extension.h"
 #include "platform/application.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/scope_exit.h"
@@ -14,9 +13,7 @@ void TForm1::BuildMaskList() {
     TSearchOptions o;
     o.NameMask = Edit2->text().toStdString();
     o.Types = {SearchGifs, SearchJpgs, SearchBmps, SearchIcos, SearchPngs, SearchWebps};
-    // "*.jpg" looks for JPGs named "*", not for "*.jpg.jpg".
-    NarrowByExtension(o);
-    Fil1.SetMask(MaskList(o.NameMask, o.Types));
+    Fil1.SetMask(SearchMask(o));
 }
 
 void TForm1::ClearResults() {
@@ -33,21 +30,13 @@ void TForm1::AddResult(const std::string& directory, const std::string& name) {
     Grid->SetRowCount(Grid->RowCount() + 1);
 }
 
-bool TForm1::FirstVisit() {
-    const platform::TDirectoryContents* c = Dir1->Contents();
-    if (!c || (c->Device == 0 && c->Inode == 0)) return true;
-    return visited_.insert({c->Device, c->Inode}).second;
-}
-
 void TForm1::Button2Click() {
     if (searching_) return;  // no second search inside a running walk
     searching_ = true;
     auto busy = platform::OnScopeExit([this] { searching_ = false; });
     for (int c = 0; c < 3; ++c) Grid->SetCell(c, 1, "");
-    const std::string remembered = Dir1->Directory();
-    Dir1->SetDirectory("/");
-    Dir1->SetDirectory(remembered);
-    Dir1->BeginWalk();
+    TFolderWalk walk(Dir1->Cursor(), Fil1);
+    walk.Begin();
     auto endWalk = platform::OnScopeExit([dir = Dir1] { dir->EndWalk(); });
     Button3->setEnabled(true);
     Grid->SetColWidth(2, 62);
@@ -66,11 +55,20 @@ void TForm1::Button2Click() {
     SearchSubdirectories = options.Subdirectories;
     BuildMaskList();
     Fil1.Update();
-    visited_.clear();
     SkippedFolders.clear();
     eventsSeen_ = EventClock();
+    TWalkEvents events;
+    events.Found = [this](const std::string& d, const std::vector<std::string>& files,
+                          const std::shared_ptr<const platform::TDirectoryHandle>& folder) {
+        // Sizes are read on the side and written in before anyone looks.
+        sizes_.Request(d, files, Grid->RowCount() - 1, folder);
+        for (const std::string& f : files) AddResult(d, f);
+    };
+    events.Skipped = [this](const TSkippedFolder& skipped) { SkippedFolders.push_back(skipped); };
+    events.Stopped = [this] { return StopRequested; };
+    events.FolderDone = [this] { SearchDirectoryDone(); };
     try {
-        SearchDirectory(true);
+        walk.Run(SearchSubdirectories, events);
     } catch (...) {
         FinishSearch();  // the rows found so far stay, the window is idle again
         throw;
@@ -105,16 +103,6 @@ void TForm1::FinishSearch() {
     }
 }
 
-bool TForm1::EnterSubfolder(const std::string& path) {
-    try {
-        Dir1->SetDirectory(path);
-        return true;
-    } catch (const platform::EInOutError& e) {
-        SkippedFolders.push_back({path, e.what()});
-        return false;
-    }
-}
-
 void TForm1::LetEventsIn() {
     const auto now = EventClock();
     if (now - eventsSeen_ < std::chrono::milliseconds(40)) return;
@@ -122,30 +110,7 @@ void TForm1::LetEventsIn() {
     platform::Application().ProcessMessages();
 }
 
-void TForm1::SearchDirectory(bool isTop) {
-    if (!StopRequested && FirstVisit()) {
-        std::string d = Dir1->Directory();
-        if (d.empty() || d.back() != '/') d += '/';
-        const std::vector<std::string>& files = Fil1.Items();
-        // Sizes are read on the side and written in before anyone looks.
-        if (!files.empty())
-            sizes_.Request(d, files, Grid->RowCount() - 1, Dir1->Contents() ? Dir1->Contents()->Folder : nullptr);
-        for (const std::string& f : files) AddResult(d, f);
-        if (SearchSubdirectories) {
-            const int self = Dir1->ItemIndex();
-            int n = 0;
-            while (self + n < Dir1->Count() - 1 && !StopRequested) {
-                ++n;
-                Dir1->SetItemIndex(self + n);
-                const std::string s = Dir1->Item(self + n);
-                const std::string c = Dir1->Directory();
-                if (EnterSubfolder(c.back() == '/' ? c + s : c + "/" + s))
-                    SearchDirectory(false);
-                else
-                    Dir1->SetItemIndex(self);  // still in this folder: on to the next
-            }
-        }
-    }
+void TForm1::SearchDirectoryDone() {
     const std::time_t now = Clock();
     if (now != LastSecondSeen) {
         LastSecondSeen = now;
@@ -163,7 +128,6 @@ void TForm1::SearchDirectory(bool isTop) {
     } else {
         LetEventsIn();
     }
-    if (!isTop) Dir1->SetDirectory(Dir1->Directory() + "/..");
 }
 
 void TForm1::CollectSizes() {

@@ -5,276 +5,8 @@
 #include <QStorageInfo>
 #include <QString>
 #include <algorithm>
-#include <filesystem>
-#include <string_view>
-#include <system_error>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#endif
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
-#include "platform/core/exceptions.h"
-
-namespace fs = std::filesystem;
 
 namespace platform {
-
-namespace {
-bool IsAscii(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string UpperName(const std::string& s) {
-    if (!IsAscii(s)) return QString::fromStdString(s).toUpper().toStdString();
-    std::string r = s;
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return r;
-}
-
-// Resolves "." and ".." and doubled separators of an absolute path.
-std::string Normalize(const std::string& path) {
-    std::string out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t slash = std::min(path.find('/', start), path.size());
-        const std::string_view part(path.data() + start, slash - start);
-        if (part == "..") {
-            const size_t last = out.find_last_of('/');
-            out.resize(last == std::string::npos ? 0 : last);
-        } else if (!part.empty() && part != ".") {
-            out += '/';
-            out += part;
-        }
-        start = slash + 1;
-    }
-    return out.empty() ? "/" : out;
-}
-}  // namespace
-
-namespace {
-// The working directory as the directory lists last set it. Nothing else in
-// the programs changes the working directory.
-std::string& ListedWorkingDirectory() {
-    static std::string directory;
-    return directory;
-}
-
-// Makes the directory the working directory; raises as ReadDirectory does.
-void ChangeWorkingDirectory(const std::string& directory) {
-    std::error_code ec;
-    fs::current_path(fs::path(directory), ec);
-    if (ec) {
-        ListedWorkingDirectory().clear();
-        RaiseInOutError(ec.value());
-    }
-    ListedWorkingDirectory() = directory;
-}
-
-// False once the open folder has been removed.
-bool FolderStillThere(const TDirectoryHandle& folder) {
-#if defined(__unix__) || defined(__APPLE__)
-    struct stat st;
-    return fstat(folder.Descriptor(), &st) == 0 && st.st_nlink > 0;
-#else
-    (void)folder;
-    return true;
-#endif
-}
-}  // namespace
-
-[[noreturn]] void RaiseInOutError(int code) {
-    if (code == int(std::errc::permission_denied) || code == int(std::errc::operation_not_permitted))
-        throw EInOutError(texts::FileAccessDenied, 5);
-    if (code == int(std::errc::no_such_file_or_directory) || code == int(std::errc::not_a_directory) ||
-        code == int(std::errc::filename_too_long) || code == int(std::errc::too_many_symbolic_link_levels))
-        throw EInOutError(texts::InvalidFilename, 3);
-    throw EInOutError(Format(texts::InOutError, code), code);
-}
-
-bool NameLess(const std::string& a, const std::string& b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z') x = char(x + 32);
-            if (y >= 'A' && y <= 'Z') y = char(y + 32);
-            if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        }
-        if (a.size() != b.size()) return a.size() < b.size();
-        return a < b;
-    }
-    const int c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
-bool MatchesMask(const std::string& name, const std::string& pattern) {
-    if (pattern.empty()) return false;
-    if (pattern == "*.*" || pattern == "*") return true;
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-    // Iterative glob with backtracking on the last star.
-    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == upper(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-namespace {
-void Classify(TDirectoryContents& c, std::string name, bool directory) {
-    if (name.empty() || name[0] == '.') return;  // dot-files are hidden
-    if (directory) {
-        c.Subdirectories.push_back(std::move(name));
-    } else {
-        // Only names beyond ASCII keep an upper-case copy for matching.
-        std::string upper = IsAscii(name) ? std::string() : UpperName(name);
-        c.Files.push_back({std::move(name), std::move(upper)});
-    }
-}
-}  // namespace
-
-TDirectoryContents ReadDirectory(const std::string& path) { return ReadDirectoryAt(nullptr, path); }
-
-TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name) {
-    TDirectoryContents c;
-#if defined(__unix__) || defined(__APPLE__)
-    const int fd = openat(parent ? parent->Descriptor() : AT_FDCWD, name.empty() ? "." : name.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) RaiseInOutError(errno);
-    auto folder = std::make_shared<TDirectoryHandle>(fd);
-    // Looking up "." in it needs the right to enter it, as a walk into it does.
-    struct stat self;
-    if (fstatat(fd, ".", &self, 0) != 0) RaiseInOutError(errno);
-    c.Device = uint64_t(self.st_dev);
-    c.Inode = uint64_t(self.st_ino);
-    auto add = [&](const char* entry, unsigned char type) {
-        if (entry[0] == '.') return;  // dot-files are hidden (and "." and "..")
-        if (type == DT_UNKNOWN) {
-            struct stat st;
-            if (fstatat(fd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
-        }
-        if (type == DT_LNK) {
-            // A link to a folder lists as a folder; the walk sees each real
-            // folder once. Links to files are left out.
-            struct stat st;
-            if (fstatat(fd, entry, &st, 0) == 0 && S_ISDIR(st.st_mode)) Classify(c, entry, true);
-        } else if (type == DT_DIR || type == DT_REG) {
-            Classify(c, entry, type == DT_DIR);
-        }
-    };
-#if defined(__linux__)
-    // The entries in large blocks straight from the kernel.
-    alignas(8) static thread_local char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
-        if (n < 0) RaiseInOutError(errno);
-        if (n == 0) break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
-            add(e->d_name, e->d_type);
-            at += e->d_reclen;
-        }
-    }
-#else
-    const int copy = dup(fd);
-    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-    if (!dir) {
-        const int error = errno;
-        if (copy >= 0) close(copy);
-        RaiseInOutError(error);
-    }
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
-        add(e->d_name, e->d_type);
-        errno = 0;
-    }
-    const int error = errno;
-    closedir(dir);
-    if (error) RaiseInOutError(error);
-#endif
-    c.Folder = std::move(folder);
-#else
-    std::error_code ec;
-    (void)parent;
-    fs::directory_iterator it(fs::path(name), ec);
-    if (ec) RaiseInOutError(ec.value());
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) RaiseInOutError(ec.value());
-        std::error_code sec;
-        const bool link = it->is_symlink(sec);
-        const bool directory = it->is_directory(sec);
-        if (directory || (!link && it->is_regular_file(sec))) Classify(c, it->path().filename().string(), directory);
-    }
-#endif
-    std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
-    std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) { return NameLess(a.Name, b.Name); });
-    return c;
-}
-
-// ---- file list ----
-
-void TFileListBox::SetMask(const std::string& mask) {
-    if (mask == mask_) return;
-    mask_ = mask;
-    stale_ = true;
-}
-
-void TFileListBox::SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents) {
-    directory_ = directory;
-    contents_ = std::move(contents);
-    stale_ = true;
-}
-
-void TFileListBox::Update() {
-    contents_ = std::make_shared<TDirectoryContents>(directory_.empty() ? TDirectoryContents{} : ReadDirectory(directory_));
-    stale_ = true;
-}
-
-const std::vector<std::string>& TFileListBox::Items() {
-    if (stale_) Filter();
-    return items_;
-}
-
-void TFileListBox::Filter() {
-    std::vector<std::string> patterns;
-    size_t start = 0;
-    const std::string upper = UpperName(mask_);
-    while (true) {
-        const size_t semi = upper.find(';', start);
-        patterns.push_back(upper.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-        if (semi == std::string::npos) break;
-        start = semi + 1;
-    }
-    items_.clear();
-    if (!contents_) return;
-    for (const auto& f : contents_->Files)
-        for (const auto& p : patterns)
-            if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) {
-                items_.push_back(f.Name);
-                break;
-            }
-    stale_ = false;
-}
 
 // ---- directory list ----
 
@@ -302,70 +34,16 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListView(parent) {
     setModel(&model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
+    cursor_.OnChange = [this] {
+        viewStale_ = true;
+        if (isVisible() && !cursor_.Walking()) SyncView();
+        if (OnChange) OnChange();
+    };
 }
 
-void TDirectoryListBox::SetDirectory(const std::string& path) {
-    const std::string target = Normalize(path);
-    if (target == directory_) return;
-    try {
-        Enter(target);
-    } catch (EInOutError& e) {
-        if (e.Path.empty()) e.Path = target;
-        throw;
-    }
-}
-
-void TDirectoryListBox::Enter(const std::string& target) {
-    std::shared_ptr<const TDirectoryContents> contents;
-    const bool up = !directory_.empty() && Normalize(directory_ + "/..") == target;
-    if (walking_ && up && !walkStack_.empty() && walkStack_.back().first == target) {
-        contents = std::move(walkStack_.back().second);
-        walkStack_.pop_back();
-        // The folder kept open may have gone meanwhile: then there is no way back up.
-        if (contents->Folder && !FolderStillThere(*contents->Folder)) RaiseInOutError(ENOENT);
-    }
-    // A child of the open current folder is reached by its name alone; the
-    // rest by the full path (".." of a folder reached through a link is the
-    // link's parent).
-    const TDirectoryHandle* here = contents_ ? contents_->Folder.get() : nullptr;
-    const bool child = here && target.size() > directory_.size() &&
-                       target.compare(0, directory_.size(), directory_) == 0 &&
-                       (directory_ == "/" || target[directory_.size()] == '/') &&
-                       target.find('/', directory_.size() + 1) == std::string::npos;
-    if (!contents)
-        contents = std::make_shared<TDirectoryContents>(
-            child ? ReadDirectoryAt(here, target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)))
-                  : ReadDirectory(target));
-    // The working directory follows the list, except inside a walk: it catches up at the end.
-    if (!walking_) ChangeWorkingDirectory(target);
-    if (walking_ && !up && !directory_.empty()) {
-        // Deep walks keep only the nearer levels open.
-        if (walkStack_.size() >= MaxOpenLevels && contents_ && contents_->Folder) {
-            auto closed = std::make_shared<TDirectoryContents>(*contents_);
-            closed->Folder.reset();
-            contents_ = std::move(closed);
-        }
-        walkStack_.emplace_back(directory_, std::move(contents_));
-    }
-    directory_ = target;
-    contents_ = std::move(contents);
-    Rebuild();
-    if (FileList) FileList->SetDirectory(directory_, contents_);
-    if (OnChange) OnChange();
-}
-
-void TDirectoryListBox::Rebuild() {
-    levels_.clear();
-    levels_.push_back("/");
-    size_t start = 1;
-    while (start < directory_.size()) {
-        const size_t slash = std::min(directory_.find('/', start), directory_.size());
-        levels_.push_back(directory_.substr(start, slash - start));
-        start = slash + 1;
-    }
-    itemIndex_ = int(levels_.size()) - 1;
-    viewStale_ = true;
-    if (isVisible() && !walking_) SyncView();
+void TDirectoryListBox::SetItemIndex(int index) {
+    cursor_.SetItemIndex(index);
+    if (isVisible() && !viewStale_) setCurrentIndex(model_.index(index));
 }
 
 void TDirectoryListBox::Refresh() {
@@ -375,26 +53,13 @@ void TDirectoryListBox::Refresh() {
     viewport()->update();
 }
 
-int TDirectoryListBox::Count() const {
-    return int(levels_.size() + (contents_ ? contents_->Subdirectories.size() : 0));
-}
-
-const std::string& TDirectoryListBox::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(Format(texts::ListIndexError, index));
-    return size_t(index) < levels_.size() ? levels_[size_t(index)]
-                                           : contents_->Subdirectories[size_t(index) - levels_.size()];
-}
-
-void TDirectoryListBox::SetItemIndex(int index) {
-    itemIndex_ = index;
-    if (isVisible() && !viewStale_) setCurrentIndex(model_.index(index));
-}
-
 void TDirectoryListBox::SyncView() {
-    std::vector<std::string> entries = levels_;
-    if (contents_) entries.insert(entries.end(), contents_->Subdirectories.begin(), contents_->Subdirectories.end());
-    model_.SetEntries(entries, int(levels_.size()));
-    setCurrentIndex(model_.index(itemIndex_));
+    const std::vector<std::string>& levels = cursor_.Levels();
+    std::vector<std::string> entries = levels;
+    if (const TDirectoryContents* c = cursor_.Contents())
+        entries.insert(entries.end(), c->Subdirectories.begin(), c->Subdirectories.end());
+    model_.SetEntries(entries, int(levels.size()));
+    setCurrentIndex(model_.index(cursor_.ItemIndex()));
     viewStale_ = false;
 }
 
@@ -417,13 +82,15 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDirectoryListBox::OpenEntry(int i) {
-    if (walking_ || viewStale_ || i < 0 || i >= Count()) return;
+    if (Walking() || viewStale_ || i < 0 || i >= Count()) return;
+    const std::vector<std::string>& levels = cursor_.Levels();
+    const std::string& directory = cursor_.Directory();
     std::string target;
-    if (size_t(i) < levels_.size()) {
+    if (size_t(i) < levels.size()) {
         target = "/";
-        for (int k = 1; k <= i; ++k) target += (k > 1 ? "/" : "") + levels_[size_t(k)];
+        for (int k = 1; k <= i; ++k) target += (k > 1 ? "/" : "") + levels[size_t(k)];
     } else {
-        target = directory_ + (directory_ == "/" ? "" : "/") + Item(i);
+        target = directory + (directory == "/" ? "" : "/") + Item(i);
     }
     try {
         SetDirectory(target);
@@ -432,21 +99,8 @@ void TDirectoryListBox::OpenEntry(int i) {
     }
 }
 
-void TDirectoryListBox::BeginWalk() {
-    walking_ = true;
-    walkStack_.clear();
-}
-
 void TDirectoryListBox::EndWalk() {
-    walking_ = false;
-    walkStack_.clear();
-    if (!directory_.empty() && ListedWorkingDirectory() != directory_) {
-        try {
-            ChangeWorkingDirectory(directory_);
-        } catch (const EInOutError&) {
-            // A folder gone under the walk stays listed; the working directory stays where it was.
-        }
-    }
+    cursor_.EndWalk();
     Refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Directory, file and drive boxes: the listing behaviour of the class
-// library's bound directory list box, file list box and drive combo box.
+// Directory and drive boxes: the views of the class library's bound directory
+// list box and drive combo box (the listing itself is in the core).
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QListView>
@@ -10,62 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/file_sizes.h"
+#include "platform/core/folder_listing.h"
 
 namespace platform {
-
-// One directory read: its visible subdirectories (links to folders
-// included) and regular files, each sorted by name without regard to case.
-struct TDirectoryContents {
-    struct File {
-        std::string Name;
-        std::string Upper;  // upper-case copy of a name beyond ASCII, else empty
-    };
-    std::vector<std::string> Subdirectories;
-    std::vector<File> Files;
-    // The folder itself: device and file number (0, 0 when unknown).
-    uint64_t Device = 0, Inode = 0;
-    // The folder kept open, for names looked up in it; none where it cannot be.
-    std::shared_ptr<const TDirectoryHandle> Folder;
-};
-
-// Reads a directory; raises EInOutError "File access denied", "Invalid
-// filename" or "I/O error %d". A folder that can be listed but not entered
-// fails as well.
-TDirectoryContents ReadDirectory(const std::string& path);
-// Reads the directory named relative to an open folder (or the working
-// directory without one), with ReadDirectory's errors.
-TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name);
-// The class library's order of names: case-insensitive, then by bytes.
-bool NameLess(const std::string& a, const std::string& b);
-// Wildcard match ("*" and "?") of a name against an upper-case pattern,
-// without regard to ASCII case; "*.*" matches all.
-bool MatchesMask(const std::string& upperName, const std::string& upperPattern);
-// Raises the input/output error for a system error code.
-[[noreturn]] void RaiseInOutError(int code);
-
-// The hidden file list box: files of the bound directory that match one of
-// the ";"-separated patterns of Mask (an empty pattern matches nothing).
-class TFileListBox {
-public:
-    const std::string& Mask() const { return mask_; }
-    void SetMask(const std::string& mask);
-    // Re-reads the list.
-    void Update();
-    const std::vector<std::string>& Items();
-    const std::string& Directory() const { return directory_; }
-    // Takes the directory's listing from the bound directory list, which has
-    // also made it the working directory.
-    void SetDirectory(const std::string& directory, std::shared_ptr<const TDirectoryContents> contents);
-
-private:
-    void Filter();
-    std::string directory_;
-    std::string mask_ = "*.*";
-    std::shared_ptr<const TDirectoryContents> contents_;
-    std::vector<std::string> items_;
-    bool stale_ = true;
-};
 
 class TDirectoryListModel : public QAbstractListModel {
 public:
@@ -84,32 +31,28 @@ class TDirectoryListBox : public QListView {
 public:
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
-    const std::string& Directory() const { return directory_; }
-    // Makes the directory current (also the process's working directory,
-    // which during a walk follows only at its end), rebuilds the list and
-    // passes it to the bound file list. A path may end in "/.."; setting the
-    // current path again does nothing. A subdirectory is opened relative to
-    // the open current one.
-    void SetDirectory(const std::string& path);
-    int ItemIndex() const { return itemIndex_; }
+    const std::string& Directory() const { return cursor_.Directory(); }
+    // Makes the directory current (see TFolderCursor::SetDirectory).
+    void SetDirectory(const std::string& path) { cursor_.SetDirectory(path); }
+    int ItemIndex() const { return cursor_.ItemIndex(); }
     void SetItemIndex(int index);
-    int Count() const;
-    const std::string& Item(int index) const;
+    int Count() const { return cursor_.Count(); }
+    const std::string& Item(int index) const { return cursor_.Item(index); }
 
     // The listing of the current directory.
-    const TDirectoryContents* Contents() const { return contents_.get(); }
+    const TDirectoryContents* Contents() const { return cursor_.Contents(); }
+    // The place the list shows; a walk moves it and the list follows at Refresh.
+    TFolderCursor& Cursor() { return cursor_; }
 
-    TFileListBox* FileList = nullptr;
     std::function<void()> OnChange;
     // A folder the user opened (double-click or Enter) could not be read.
     std::function<void(const std::exception&)> OnError;
 
-    // During a walk the listing of each directory left for a subdirectory is
-    // kept, so stepping back up does not read it again; the list is shown
-    // again only at Refresh, and the user cannot open folders.
-    void BeginWalk();
+    // During a walk the list is shown again only at Refresh, and the user
+    // cannot open folders.
+    void BeginWalk() { cursor_.BeginWalk(); }
     void EndWalk();
-    bool Walking() const { return walking_; }
+    bool Walking() const { return cursor_.Walking(); }
     // Shows the current entries now.
     void Refresh();
 
@@ -119,19 +62,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // SetDirectory for a normalized path other than the current one.
-    void Enter(const std::string& target);
-    void Rebuild();
     void SyncView();
     // Opens entry i as the user asked to.
     void OpenEntry(int i);
-    std::string directory_;
-    std::vector<std::string> levels_;  // root, then one name per level
-    int itemIndex_ = -1;
-    std::shared_ptr<const TDirectoryContents> contents_;
-    bool walking_ = false;
-    std::vector<std::pair<std::string, std::shared_ptr<const TDirectoryContents>>> walkStack_;
-    static constexpr size_t MaxOpenLevels = 64;
+    TFolderCursor cursor_;
     TDirectoryListModel model_;
     bool viewStale_ = true;
 };

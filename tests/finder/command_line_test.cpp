@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "finder/main_form.h"
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 #include "finder_fixture.h"
 
 using namespace test_util;

@@ -16,7 +16,7 @@
 #include "finder/image_form.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 #include "finder_fixture.h"
 #include "platform/qt_image.h"
 

@@ -25,7 +25,8 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     const test_util::ProgramRun install = test_util::Run({"cmake", "--install", build, "--prefix", prefix.path().toStdString()});
     ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
     const QDir root(prefix.path());
-    for (const char* file : {"bin/tabulon", "libexec/tabulon/tabulon-window", "bin/lumsift", "share/applications/tabulon.desktop",
+    for (const char* file : {"bin/tabulon", "libexec/tabulon/tabulon-window", "bin/lumsift", "libexec/lumsift/lumsift-window",
+                             "share/applications/tabulon.desktop",
                              "share/applications/lumsift.desktop", "share/icons/hicolor/scalable/apps/tabulon.svg",
                              "share/icons/hicolor/scalable/apps/lumsift.svg",
                              "share/icons/hicolor/scalable/mimetypes/application-x-tabulon-flip.svg",
@@ -42,6 +43,11 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     const test_util::ProgramRun usage = test_util::Run({tabulon, "--assemble"}, {{{"QT_QPA_PLATFORM", "offscreen"}}});
     EXPECT_EQ(usage.Status, 2) << usage.Err;
     EXPECT_NE(usage.Err.find("--assemble needs OUT.gif"), std::string::npos) << usage.Err;
+    // And lumsift finds lumsift-window for --preview.
+    const test_util::ProgramRun preview = test_util::Run({root.filePath("bin/lumsift").toStdString(), "--preview", "x.gif"},
+                                                         {{{"QT_QPA_PLATFORM", "offscreen"}}});
+    EXPECT_EQ(preview.Status, 2) << preview.Err;
+    EXPECT_NE(preview.Err.find("--preview needs --output"), std::string::npos) << preview.Err;
 
     // Menu entries: tabulon opens flip files.
     const QString entry = Text(root.filePath("share/applications/tabulon.desktop"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 #include "gif/reduce/reduction_names.h"
 #include "installed_tree.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A name mask typed with an extension ("*.jpg", "holiday*.gif").
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 
 namespace lumsift {
 

@@ -1,4 +1,4 @@
-#include "finder/mask_extension.h"
+#include "finder/core/mask_extension.h"
 
 #include <cctype>
 #include <string>

@@ -1,4 +1,4 @@
-#include "finder/search_options.h"
+#include "finder/core/search_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,126 @@
+// lumsift's command-line front: --find runs without the toolkit and lists what the window's
+// search lists; the window and --preview go to lumsift-window, and a missing one is reported.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "finder_fixture.h"
+
+using namespace test_util;
+
+namespace {
+const std::string Picture = std::string(TEST_DATA_DIR) + "/gif/conformance/animated_loop.gif";
+}  // namespace
+
+// readelf comes with binutils, which scripts/setup.sh installs (build-essential).
+TEST(CommandFront, LoadsNoToolkit) {
+    const ProgramRun r = test_util::Run({"readelf", "-d", LUMSIFT_BINARY});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    ASSERT_NE(r.Out.find("(NEEDED)"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("libQt6"), std::string::npos) << r.Out;
+}
+
+namespace {
+// The rows of --find as "name|directory|size", as the window's table holds them.
+std::vector<std::string> FoundRows(const std::string& out) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < out.size()) {
+        const size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end - start);
+        for (char& c : line)
+            if (c == '\t') c = '|';
+        rows.push_back(line);
+        start = end == std::string::npos ? out.size() : end + 1;
+    }
+    return rows;
+}
+}  // namespace
+
+TEST(CommandFront, FindListsWhatTheWindowFinds) {
+    TempTree t;
+    const char* files[] = {"a.gif", "B.GIF", "stra\xc3\x9f" "e.jpg", "\xc3\x84pfel.gif", "\xc3\xa4pfel.bmp", "\xef\xac\x81le.ico",
+                           "x.jpg.jpg", "bad\xff.gif", "\xef\xbb\xbfmark.gif", "z/\xc3\xbf.ico", "z/Sub/one.png",
+                           "\xc3\x9c/two.webp", "\xc3\x9c/three.GIF", "Zeta/four.jpg", ".hidden/five.gif"};
+    size_t size = 1;
+    for (const char* f : files) t.File(f, size++);
+    struct Case {
+        std::string mask;
+        lumsift::TPictureTypeSet types;
+        bool subdirectories;
+        std::vector<lumsift::TSortKey> sorts;
+    } cases[] = {
+        {"*", {true, true, true, true, false, false}, true, {}},
+        {"*", {true, true, true, true, true, true}, true, {lumsift::TSortKey::Size}},
+        {"*SS*", {true, true, true, true, false, false}, true, {lumsift::TSortKey::Type, lumsift::TSortKey::Name}},
+        {"\xc3\xa4p*", {true, true, true, true, false, false}, false, {lumsift::TSortKey::Directory}},
+        {"\xef\xbb\xbf.gif", {true, true, true, true, true, true}, true, {}},
+        {"*.JP?", {true, true, true, true, false, false}, true, {lumsift::TSortKey::Name}},
+    };
+    const char* keys[] = {"name", "directory", "type", "size"};
+    const char* types[] = {"gif", "jpg", "bmp", "ico", "png", "webp"};
+    for (const Case& c : cases) {
+        auto f = SearchIn(t.Path());
+        lumsift::TSearchOptions o;
+        o.Directory = t.Path();
+        o.NameMask = c.mask;
+        o.Types = c.types;
+        o.Subdirectories = c.subdirectories;
+        f->SetSearchOptions(o);
+        f->Button2Click();
+        for (lumsift::TSortKey k : c.sorts) f->SortResults(k);
+
+        std::vector<std::string> args = {"--find", t.Path(), "--mask", c.mask, "--types", ""};
+        for (size_t i = 0; i < std::size(types); ++i)
+            if (c.types[i]) args.back() += std::string(args.back().empty() ? "" : ",") + types[i];
+        if (!c.subdirectories) args.push_back("--no-subdirs");
+        for (lumsift::TSortKey k : c.sorts) args.insert(args.end(), {"--sort", keys[int(k)]});
+        const ProgramRun r = Lumsift(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_FALSE(Rows(*f).empty()) << c.mask;
+        EXPECT_EQ(FoundRows(r.Out), Rows(*f)) << c.mask;
+    }
+}
+
+TEST(CommandFront, HandsThePreviewToTheWindowProgram) {
+    QTemporaryDir dir;
+    const std::string output = dir.filePath("out.png").toStdString();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the start of standard error
+    } cases[] = {
+        {{"--preview", Picture}, 2, "lumsift: --preview needs --output OUT.png"},
+        {{"--preview", Picture, "--bogus"}, 2, "lumsift: unknown option '--bogus'"},
+        {{"--preview", Picture, "--output", output}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = Lumsift(c.args);
+        EXPECT_EQ(r.Status, c.status) << r.Err;
+        EXPECT_EQ(r.Err.rfind(c.message, 0), 0u) << r.Err;
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(output)).size() > 0);
+}
+
+TEST(CommandFront, ReportsAMissingWindowProgram) {
+    QTemporaryDir dir;
+    const QString alone = dir.filePath("lumsift");
+    ASSERT_TRUE(QFile::copy(LUMSIFT_BINARY, alone));
+    const QString output = dir.filePath("out.png");
+    const ProgramRun preview = test_util::Run({alone.toStdString(), "--preview", Picture, "--output", output.toStdString()});
+    EXPECT_EQ(preview.Status, 127);
+    EXPECT_EQ(preview.Err.rfind("lumsift: cannot start ", 0), 0u) << preview.Err;
+    EXPECT_NE(preview.Err.find("lumsift-window"), std::string::npos) << preview.Err;
+    EXPECT_FALSE(QFileInfo::exists(output));
+
+    // The modes it runs itself still work.
+    TempTree t;
+    t.File("a.gif", 3);
+    const ProgramRun find = test_util::Run({alone.toStdString(), "--find", t.Path()});
+    EXPECT_EQ(find.Status, 0) << find.Err;
+    EXPECT_EQ(find.Out, "a.gif\t" + t.Path() + "/\t3\n");
+}
