@@ -58,10 +58,10 @@ void TForm1::Button2Click() {
     SkippedFolders.clear();
     eventsSeen_ = EventClock();
     TWalkEvents events;
-    events.Found = [this](const std::string& d, const std::vector<std::string>& files,
+    events.Found = [this](const std::string& d, const std::vector<std::string>& files, const std::vector<int64_t>& sizes,
                           const std::shared_ptr<const platform::TDirectoryHandle>& folder) {
-        // Sizes are read on the side and written in before anyone looks.
-        sizes_.Request(d, files, Grid->RowCount() - 1, folder);
+        // Sizes not read with the folder are read on the side; all are written in before anyone looks.
+        sizes_.Request(d, files, Grid->RowCount() - 1, folder, sizes);
         for (const std::string& f : files) AddResult(d, f);
     };
     events.Skipped = [this](const TSkippedFolder& skipped) { SkippedFolders.push_back(skipped); };

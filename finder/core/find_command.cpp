@@ -85,8 +85,9 @@ public:
             files_.Update();
             TWalkEvents events;
             events.Found = [this](const std::string& d, const std::vector<std::string>& names,
+                                  const std::vector<int64_t>& sizes,
                                   const std::shared_ptr<const platform::TDirectoryHandle>& folder) {
-                sizes_.Request(d, names, int(Rows.size()), folder);
+                sizes_.Request(d, names, int(Rows.size()), folder, sizes);
                 for (const std::string& name : names) Rows.push_back({name, d, ""});
             };
             events.Skipped = [this](const TSkippedFolder& s) { Skipped.push_back(s); };

@@ -22,6 +22,7 @@ void TFolderWalk::Run(bool subdirectories, const TWalkEvents& events) {
     subdirectories_ = subdirectories;
     events_ = &events;
     visited_.clear();
+    cursor_.ReadAhead();
     Search(true);
 }
 
@@ -47,7 +48,7 @@ void TFolderWalk::Search(bool isTop) {
         if (d.empty() || d.back() != '/') d += '/';
         const std::vector<std::string>& files = files_.Items();
         if (!files.empty())
-            events_->Found(d, files, cursor_.Contents() ? cursor_.Contents()->Folder : nullptr);
+            events_->Found(d, files, files_.ItemSizes(), cursor_.Contents() ? cursor_.Contents()->Folder : nullptr);
         if (subdirectories_) {
             const int self = cursor_.ItemIndex();
             int n = 0;

@@ -21,10 +21,10 @@ struct TSkippedFolder {
 };
 
 struct TWalkEvents {
-    // The matching files of a folder (its path ends in "/"), in list order, with the folder
-    // kept open (or none).
+    // The matching files of a folder (its path ends in "/"), in list order, their sizes
+    // where known (else -1) and the folder kept open (or none).
     std::function<void(const std::string& directory, const std::vector<std::string>& names,
-                       const std::shared_ptr<const platform::TDirectoryHandle>& folder)>
+                       const std::vector<int64_t>& sizes, const std::shared_ptr<const platform::TDirectoryHandle>& folder)>
         Found;
     std::function<void(const TSkippedFolder&)> Skipped;
     // Asked before each folder is entered; true ends the walk.

@@ -1,5 +1,6 @@
 #include "platform/core/file_sizes.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -55,7 +56,12 @@ TFileSizeFetcher::~TFileSizeFetcher() {
 }
 
 void TFileSizeFetcher::Request(const std::string& directory, const std::vector<std::string>& names, int tag,
-                               std::shared_ptr<const TDirectoryHandle> folder) {
+                               std::shared_ptr<const TDirectoryHandle> folder, const std::vector<int64_t>& known) {
+    if (known.size() == names.size() && std::none_of(known.begin(), known.end(), [](int64_t s) { return s < 0; })) {
+        std::lock_guard lock(mutex_);
+        finished_.push_back(Batch{directory, nullptr, {}, tag, known});
+        return;
+    }
     bool wake = false;
     {
         std::lock_guard lock(mutex_);

@@ -33,9 +33,10 @@ public:
     TFileSizeFetcher& operator=(const TFileSizeFetcher&) = delete;
 
     // Asks for the sizes of the named files of a directory; tag comes back
-    // with each size. With the folder open, names are looked up in it.
+    // with each size. With the folder open, names are looked up in it. Sizes
+    // known already (none -1, one per name) are passed on as they are.
     void Request(const std::string& directory, const std::vector<std::string>& names, int tag,
-                 std::shared_ptr<const TDirectoryHandle> folder = nullptr);
+                 std::shared_ptr<const TDirectoryHandle> folder = nullptr, const std::vector<int64_t>& known = {});
     // Waits for every request so far and delivers (tag, index of the name,
     // size in bytes, 0 when unreadable) in request order.
     void Collect(const std::function<void(int tag, size_t index, int64_t size)>& deliver);

@@ -1,6 +1,7 @@
 #include "platform/core/folder_listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,7 @@
 #endif
 
 #include "platform/core/exceptions.h"
+#include "platform/core/folder_read_ahead.h"
 #include "platform/core/unicode_case.h"
 
 namespace fs = std::filesystem;
@@ -151,7 +153,29 @@ void Classify(TDirectoryContents& c, std::string name, bool directory) {
 
 TDirectoryContents ReadDirectory(const std::string& path) { return ReadDirectoryAt(nullptr, path); }
 
-TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name) {
+namespace {
+bool MatchesAny(const TDirectoryContents::File& f, const TMaskPatterns& patterns) {
+    for (const auto& p : patterns)
+        if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) return true;
+    return false;
+}
+
+TMaskPatterns SplitMask(const std::string& mask) {
+    TMaskPatterns patterns;
+    size_t start = 0;
+    const std::string upper = UpperName(mask);
+    while (true) {
+        const size_t semi = upper.find(';', start);
+        patterns.push_back(upper.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    return patterns;
+}
+}  // namespace
+
+TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::string& name,
+                                   std::shared_ptr<const TMaskPatterns> sized) {
     TDirectoryContents c;
 #if defined(__unix__) || defined(__APPLE__)
     const int fd = openat(parent ? parent->Descriptor() : AT_FDCWD, name.empty() ? "." : name.c_str(),
@@ -225,6 +249,19 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
 #endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
     std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) { return NameLess(a.Name, b.Name); });
+#if defined(__unix__) || defined(__APPLE__)
+    if (sized && c.Folder) {
+        // Sizes looked up in the open folder while it is at hand.
+        for (auto& f : c.Files) {
+            if (!MatchesAny(f, *sized)) continue;
+            struct stat st;
+            f.Size = fstatat(c.Folder->Descriptor(), f.Name.c_str(), &st, 0) == 0 ? int64_t(st.st_size) : 0;
+        }
+        c.SizedBy = std::move(sized);
+    }
+#else
+    (void)sized;
+#endif
     return c;
 }
 
@@ -233,6 +270,7 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
     mask_ = mask;
+    patterns_ = std::make_shared<const TMaskPatterns>(SplitMask(mask_));
     stale_ = true;
 }
 
@@ -243,7 +281,8 @@ void TFileListBox::SetDirectory(const std::string& directory, std::shared_ptr<co
 }
 
 void TFileListBox::Update() {
-    contents_ = std::make_shared<TDirectoryContents>(directory_.empty() ? TDirectoryContents{} : ReadDirectory(directory_));
+    contents_ = std::make_shared<TDirectoryContents>(directory_.empty() ? TDirectoryContents{}
+                                                                        : ReadDirectoryAt(nullptr, directory_, patterns_));
     stale_ = true;
 }
 
@@ -252,24 +291,22 @@ const std::vector<std::string>& TFileListBox::Items() {
     return items_;
 }
 
+const std::vector<int64_t>& TFileListBox::ItemSizes() {
+    if (stale_) Filter();
+    return sizes_;
+}
+
 void TFileListBox::Filter() {
-    std::vector<std::string> patterns;
-    size_t start = 0;
-    const std::string upper = UpperName(mask_);
-    while (true) {
-        const size_t semi = upper.find(';', start);
-        patterns.push_back(upper.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-        if (semi == std::string::npos) break;
-        start = semi + 1;
-    }
     items_.clear();
+    sizes_.clear();
     if (!contents_) return;
+    // Files sized by these patterns are the ones that match.
+    const bool sized = contents_->SizedBy == patterns_;
     for (const auto& f : contents_->Files)
-        for (const auto& p : patterns)
-            if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) {
-                items_.push_back(f.Name);
-                break;
-            }
+        if (sized ? f.Size >= 0 : MatchesAny(f, *patterns_)) {
+            items_.push_back(f.Name);
+            sizes_.push_back(f.Size);
+        }
     stale_ = false;
 }
 
@@ -286,14 +323,27 @@ void TFolderCursor::SetDirectory(const std::string& path) {
     }
 }
 
+TFolderCursor::TFolderCursor() = default;
+
+TFolderCursor::~TFolderCursor() {
+    DropAhead(ahead_);
+    for (TLevel& level : walkStack_) DropAhead(level.Ahead);
+}
+
 void TFolderCursor::Enter(const std::string& target) {
     std::shared_ptr<const TDirectoryContents> contents;
+    TAhead ahead;
     const bool up = !directory_.empty() && NormalizePath(directory_ + "/..") == target;
-    if (walking_ && up && !walkStack_.empty() && walkStack_.back().first == target) {
-        contents = std::move(walkStack_.back().second);
+    if (walking_ && up && !walkStack_.empty() && walkStack_.back().Directory == target) {
+        contents = std::move(walkStack_.back().Contents);
+        ahead = std::move(walkStack_.back().Ahead);
         walkStack_.pop_back();
+        DropAhead(ahead_);
         // The folder kept open may have gone meanwhile: then there is no way back up.
-        if (contents->Folder && !FolderStillThere(*contents->Folder)) RaiseInOutError(ENOENT);
+        if (contents->Folder && !FolderStillThere(*contents->Folder)) {
+            DropAhead(ahead);
+            RaiseInOutError(ENOENT);
+        }
     }
     // A child of the open current folder is reached by its name alone; the
     // rest by the full path (".." of a folder reached through a link is the
@@ -304,9 +354,8 @@ void TFolderCursor::Enter(const std::string& target) {
                        (directory_ == "/" || target[directory_.size()] == '/') &&
                        target.find('/', directory_.size() + 1) == std::string::npos;
     if (!contents)
-        contents = std::make_shared<TDirectoryContents>(
-            child ? ReadDirectoryAt(here, target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)))
-                  : ReadDirectory(target));
+        contents = child ? ReadChild(target.substr(directory_.size() + (directory_ == "/" ? 0 : 1)))
+                         : std::make_shared<TDirectoryContents>(ReadDirectoryAt(nullptr, target, SizedPatterns()));
     // The working directory follows the list, except inside a walk: it catches up at the end.
     if (!walking_) ChangeWorkingDirectory(target);
     if (walking_ && !up && !directory_.empty()) {
@@ -315,14 +364,60 @@ void TFolderCursor::Enter(const std::string& target) {
             auto closed = std::make_shared<TDirectoryContents>(*contents_);
             closed->Folder.reset();
             contents_ = std::move(closed);
+            DropAhead(ahead_);
         }
-        walkStack_.emplace_back(directory_, std::move(contents_));
+        walkStack_.push_back({directory_, std::move(contents_), std::move(ahead_)});
+    } else {
+        DropAhead(ahead_);
     }
+    ahead_ = std::move(ahead);
     directory_ = target;
     contents_ = std::move(contents);
+    ReadAhead();
     Rebuild();
     if (FileList) FileList->SetDirectory(directory_, contents_);
     if (OnChange) OnChange();
+}
+
+std::shared_ptr<const TMaskPatterns> TFolderCursor::SizedPatterns() const {
+    return walking_ && FileList ? FileList->Patterns() : nullptr;
+}
+
+std::shared_ptr<const TDirectoryContents> TFolderCursor::ReadChild(const std::string& name) {
+    if (!ahead_.Reads.empty() && ahead_.Reads.front().first == name) {
+        auto job = std::move(ahead_.Reads.front().second);
+        ahead_.Reads.pop_front();
+        --aheadCount_;
+        ReadAhead();  // the next one starts while this one is walked
+        auto contents = readAhead_->Take(job);
+        // A failed read, or a folder removed since, is read again now for what it is now.
+        if (contents && (!contents->Folder || FolderStillThere(*contents->Folder))) return contents;
+    } else if (!ahead_.Reads.empty()) {
+        // Not the walk's order: nothing more is read ahead here.
+        DropAhead(ahead_);
+        ahead_.Next = SIZE_MAX;
+    } else if (ahead_.Next < contents_->Subdirectories.size() && contents_->Subdirectories[ahead_.Next] == name) {
+        ++ahead_.Next;  // read here, not ahead
+    }
+    return std::make_shared<TDirectoryContents>(ReadDirectoryAt(contents_->Folder.get(), name, SizedPatterns()));
+}
+
+void TFolderCursor::ReadAhead() {
+    if (!walking_ || !contents_ || !contents_->Folder || walkStack_.size() + 1 >= MaxOpenLevels) return;
+    const auto& subdirectories = contents_->Subdirectories;
+    while (ahead_.Next < subdirectories.size() && ahead_.Reads.size() < AheadPerFolder && aheadCount_ < AheadInAll) {
+        if (!readAhead_) readAhead_ = std::make_unique<TFolderReadAhead>();
+        const std::string& name = subdirectories[ahead_.Next++];
+        ahead_.Reads.emplace_back(name, readAhead_->Start(contents_->Folder, name, SizedPatterns(), walkStack_.size()));
+        ++aheadCount_;
+    }
+}
+
+void TFolderCursor::DropAhead(TAhead& ahead) {
+    for (auto& read : ahead.Reads) readAhead_->Cancel(read.second);
+    aheadCount_ -= ahead.Reads.size();
+    ahead.Reads.clear();
+    ahead.Next = 0;
 }
 
 void TFolderCursor::Rebuild() {
@@ -354,7 +449,10 @@ void TFolderCursor::BeginWalk() {
 
 void TFolderCursor::EndWalk() {
     walking_ = false;
+    DropAhead(ahead_);
+    for (TLevel& level : walkStack_) DropAhead(level.Ahead);
     walkStack_.clear();
+    aheadCount_ = 0;
     if (!directory_.empty() && ListedWorkingDirectory() != directory_) {
         try {
             ChangeWorkingDirectory(directory_);
