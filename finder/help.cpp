@@ -11,7 +11,9 @@ std::string HelpFile(const std::string& programFolder) {
     namespace fs = std::filesystem;
     if (programFolder.empty()) return {};
     const fs::path folder(programFolder);
-    for (const fs::path& candidate : {folder / "../share/doc/lumsift-tabulon/README.md", folder / "../README.md"}) {
+    // Installed beside the programs (bin/) or among their helpers (libexec/lumsift/); in a build tree.
+    for (const fs::path& candidate : {folder / "../share/doc/lumsift-tabulon/README.md",
+                                      folder / "../../share/doc/lumsift-tabulon/README.md", folder / "../README.md"}) {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return fs::weakly_canonical(candidate, ec).generic_string();
     }

@@ -16,6 +16,7 @@
 
 #include "finder/assets.h"
 #include "finder/core/search_options.h"
+#include "finder/core/window_program.h"
 #include "platform/application.h"
 #include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
@@ -118,8 +119,8 @@ std::vector<platform::TThemeIconFile> ProgramIconFiles() {
 
 TINSTALL::TINSTALL(TInstallSettings settings, QWidget* parent)
     : QDialog(parent), settings_(std::move(settings)) {
-    programPath_ = settings_.ProgramPath.empty() ? QCoreApplication::applicationFilePath().toStdString()
-                                                 : settings_.ProgramPath;
+    // Menu entries start the front, which hands the window to this program.
+    programPath_ = settings_.ProgramPath.empty() ? FrontProgramPath().string() : settings_.ProgramPath;
 
     setWindowTitle(QStringLiteral("INSTALL"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

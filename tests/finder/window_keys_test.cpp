@@ -350,6 +350,8 @@ TEST(Help, HomepageAndSupportOpenTheInstalledReadme) {
     t.File("build/lumsift");
     const std::string source = t.File("README.md");
     EXPECT_EQ(lumsift::HelpFile(t.Path("usr/bin")), readme);
+    t.File("usr/libexec/lumsift/lumsift-window");
+    EXPECT_EQ(lumsift::HelpFile(t.Path("usr/libexec/lumsift")), readme);
     EXPECT_EQ(lumsift::HelpFile(t.Path("build")), source);
     t.Dir("other/bin");
     EXPECT_EQ(lumsift::HelpFile(t.Path("other/bin")), "");
