@@ -72,6 +72,7 @@ TEST(FolderWalk, ReadAheadKeepsThePlainWalksOrderAndSizes) {
         t.File(deep + "/side/g.gif", ++size);
     }
     t.File("mixed/a.gif", 3);
+    t.File("mixed/empty.gif", 0);
     t.File("mixed/b.txt", 4);
     t.File("mixed/C.Bmp", 5);
     fs::create_directory_symlink(t.Path("wide"), t.Path("mixed/link"));  // walked once
