@@ -1,5 +1,7 @@
 #include "gif/lzw_parser.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tabulon {
@@ -9,12 +11,19 @@ size_t TLZWCodes::DataSize() const {
     return 1 + bytes + (bytes + 254) / 255 + 1;
 }
 
-size_t TLZWParser::Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path) const {
+size_t TLZWParser::Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path) {
     path[1] = pixels[at];
     size_t length = 1;
     for (; at + length < n; ++length) {
-        const int next = table_.Lookup((uint32_t(path[length]) << 8) | pixels[at + length]);
+        const uint32_t pixel = pixels[at + length];
+        uint32_t& memo = memo_[path[length]];
+        if ((memo & 0xFFF000FF) == pixel) {
+            path[length + 1] = uint16_t(memo >> 8);
+            continue;
+        }
+        const int next = table_.Lookup((uint32_t(path[length]) << 8) | pixel);
         if (next < 0) break;
+        memo = uint32_t(next) << 8 | pixel;
         path[length + 1] = uint16_t(next);
     }
     return length;
@@ -29,6 +38,7 @@ void TLZWParser::Emit(uint32_t code) {
 void TLZWParser::Clear() {
     Emit(clearCode_);
     table_.Clear();
+    std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
     width_ = firstWidth_;
     freeCode_ = clearCode_ + 2;
     cleared_ = true;
@@ -48,6 +58,7 @@ int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
     // decoder still spends a code on it.
     if (THashTable::Holds(table_.Find(code, pixel, slot))) return -1;
     table_.Store(slot, (code << 8) | pixel, int(made));
+    memo_[code] = made << 8 | pixel;
     return int(made);
 }
 

@@ -38,7 +38,7 @@ public:
 private:
     // The longest string in the table at pixels[at..n): its codes by length in path[1..], and
     // the length.
-    size_t Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path) const;
+    size_t Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path);
     void Emit(uint32_t code);
     void Clear();
     // The entry the decoder makes from the string sent and the first pixel of the next, and
@@ -49,6 +49,8 @@ private:
     bool ClearsEarly(size_t at) const;
 
     THashTable table_;
+    // For each code, the last string found or made after it: (code << 8) | pixel, or all ones.
+    uint32_t memo_[4096];
     TLZWCodes* out_ = nullptr;
     double clearRatio_ = 0;
     uint32_t clearCode_ = 0, firstWidth_ = 0, width_ = 0, freeCode_ = 0;

@@ -174,3 +174,23 @@ TEST(LzwSmallestCoder, ColourPastTheTableIsRefused) {
     platform::TMemoryStream s;
     EXPECT_THROW(CreateEncoder(TGIFCoder::LZW, true)->Encode(s, 2, 8, 8, false, in.pixels.data(), 3), GIFException);
 }
+
+// Only the ShrinkFrames optimisation selects the coder, and a cleared image drops it.
+TEST(LzwSmallestCoder, ChosenByTheSmallestOptimisationAlone) {
+    const struct {
+        TGIFOptimizeOption option;
+        bool smallest;
+    } cases[] = {{TGIFOptimizeOption::MergeFrames, false}, {TGIFOptimizeOption::CropFrames, false},
+                 {TGIFOptimizeOption::ShrinkFrames, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.option));
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 4);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 16, 16);
+        for (size_t i = 0; i < f->Pixels.size(); ++i) f->Pixels[i] = uint8_t(i * 7 / 5 % 4);
+        image.OptimizeFrames(c.option);
+        EXPECT_EQ(image.SmallestCoding, c.smallest);
+        image.Clear();
+        EXPECT_FALSE(image.SmallestCoding);
+    }
+}
