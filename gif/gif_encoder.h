@@ -122,7 +122,7 @@ protected:
 enum class TGIFCoder : uint8_t;  // gif/gif_image.h
 
 // Creates the coder for an image's Coder setting: RLE, or LZW for any other value; smallest
-// picks the slower LZW coder that tries several parses per frame.
+// picks the slower LZW coder with lookahead and early clears (gif/lzw_smallest_encoder.h).
 std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder, bool smallest = false);
 
 }  // namespace tabulon

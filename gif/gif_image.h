@@ -111,7 +111,7 @@ public:
     int ReductionBits;
     TDitherKind DitherKind;
     TGIFCoder Coder;
-    // LZW frames are coded by the slower coder that tries several parses (OptimizeFrames with
+    // LZW frames are coded with lookahead and early clears where shorter (OptimizeFrames with
     // ShrinkFrames sets it; Clear resets it).
     bool SmallestCoding = false;
     uint8_t PainterPriority;

@@ -49,7 +49,8 @@ private:
     bool ClearsEarly(size_t at) const;
 
     THashTable table_;
-    // For each code, the last string found or made after it: (code << 8) | pixel, or all ones.
+    // For each code, the last string found or made from it by one more pixel: (that string's
+    // code << 8) | pixel, or all ones.
     uint32_t memo_[4096];
     TLZWCodes* out_ = nullptr;
     double clearRatio_ = 0;
