@@ -3,6 +3,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/lzw_encoder.h"
+#include "gif/lzw_smallest_encoder.h"
 #include "gif/rle_encoder.h"
 
 namespace tabulon {
@@ -29,10 +30,7 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
 
     CodeSize = InitialCodeSize;
     Packer = {};
-    LeftInRow = interlaced ? int64_t(FrameWidth) : int64_t(FrameWidth) * FrameHeight;
-    Row = 0;
-    Pass = 0;
-    Cursor = Source;
+    StartTraversal();
 
     TGIFWriter writer(stream);
     Writer = &writer;
@@ -52,6 +50,13 @@ void TGIFEncoder::Encode(platform::TStream& stream, int bitsPerPixel, int width,
     Writer = nullptr;
     writer.Close();
     stream.WriteByte(0);
+}
+
+void TGIFEncoder::StartTraversal() {
+    LeftInRow = Interlaced ? int64_t(FrameWidth) : int64_t(FrameWidth) * FrameHeight;
+    Row = 0;
+    Pass = 0;
+    Cursor = Source;
 }
 
 bool TGIFEncoder::NextPixel() {
@@ -74,8 +79,9 @@ void TGIFEncoder::Clear() {
     OutputBits(ClearCode);
 }
 
-std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder) {
+std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder, bool smallest) {
     if (coder == TGIFCoder::RLE) return std::make_unique<TRLEEncoder>();
+    if (smallest) return std::make_unique<TLZWSmallestEncoder>();
     return std::make_unique<TLZWEncoder>();
 }
 

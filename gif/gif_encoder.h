@@ -61,6 +61,8 @@ protected:
 
     // Sends code at the current code size.
     void OutputBits(int code) { Packer.Put(static_cast<uint32_t>(code), static_cast<uint32_t>(CodeSize), *Writer); }
+    // Puts the traversal at the frame's first pixel.
+    void StartTraversal();
     // Advances to the next pixel in traversal order; false when the frame is done.
     bool NextPixel();
     // Calls span(first, count) for each run of pixels that lie next to each other in memory, in
@@ -119,7 +121,8 @@ protected:
 
 enum class TGIFCoder : uint8_t;  // gif/gif_image.h
 
-// Creates the coder for an image's Coder setting: RLE, or LZW for any other value.
-std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder);
+// Creates the coder for an image's Coder setting: RLE, or LZW for any other value; smallest
+// picks the slower LZW coder with lookahead and early clears (gif/lzw_smallest_encoder.h).
+std::unique_ptr<TGIFEncoder> CreateEncoder(TGIFCoder coder, bool smallest = false);
 
 }  // namespace tabulon

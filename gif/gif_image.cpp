@@ -78,6 +78,7 @@ void TGIFImage::Clear() {
     Header->LogicalWidth = 0;
     Header->LogicalHeight = 0;
     Header->PrepareFlags();
+    SmallestCoding = false;
     ReleasePalette();
 }
 

@@ -111,6 +111,9 @@ public:
     int ReductionBits;
     TDitherKind DitherKind;
     TGIFCoder Coder;
+    // LZW frames are coded with lookahead and early clears where shorter (OptimizeFrames with
+    // ShrinkFrames sets it; Clear resets it).
+    bool SmallestCoding = false;
     uint8_t PainterPriority;
     int SpeedPercent;
     platform::TColor BackdropColor = platform::clNone;

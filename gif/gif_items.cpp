@@ -273,7 +273,7 @@ void TGIFSubImage::EncodeData(platform::TStream& stream) {
         bits = Image != nullptr ? Image->Depth() : 0;
         limit = 1 << bits;
     }
-    auto encoder = CreateEncoder(Image != nullptr ? Image->Coder : TGIFCoder::LZW);
+    auto encoder = Image != nullptr ? CreateEncoder(Image->Coder, Image->SmallestCoding) : CreateEncoder(TGIFCoder::LZW);
     encoder->Encode(stream, bits, width_, height_, Interlaced(), Pixels.data(), limit);
 }
 

@@ -4,7 +4,7 @@
 
 namespace tabulon {
 
-class TLZWEncoder final : public TGIFEncoder {
+class TLZWEncoder : public TGIFEncoder {
 protected:
     void Compress() override;
 };

@@ -436,6 +436,7 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeOptions options, TColorReduction redu
     NotifyProgress(this, TProgressStage::psStarting, 0, gifmsg::Optimizing);
     try {
         TFrameOptimizer(*this, options).Run(reductionMethod);
+        if (options.Has(TGIFOptimizeOption::ShrinkFrames)) SmallestCoding = true;
     } catch (...) {
         NotifyProgress(this, TProgressStage::psEnding, 0, gifmsg::Optimizing);
         throw;

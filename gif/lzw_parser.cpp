@@ -1,0 +1,136 @@
+#include "gif/lzw_parser.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace tabulon {
+
+size_t TLZWCodes::DataSize() const {
+    const size_t bytes = size_t((Bits + uint64_t(EndWidth) + 7) / 8);
+    return 1 + bytes + (bytes + 254) / 255 + 1;
+}
+
+size_t TLZWParser::Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path) {
+    path[1] = pixels[at];
+    size_t length = 1;
+    for (; at + length < n; ++length) {
+        const uint32_t pixel = pixels[at + length];
+        uint32_t& memo = memo_[path[length]];
+        if ((memo & 0xFFF000FF) == pixel) {
+            path[length + 1] = uint16_t(memo >> 8);
+            continue;
+        }
+        const int next = table_.Lookup((uint32_t(path[length]) << 8) | pixel);
+        if (next < 0) break;
+        memo = uint32_t(next) << 8 | pixel;
+        path[length + 1] = uint16_t(next);
+    }
+    return length;
+}
+
+void TLZWParser::Emit(uint32_t code) {
+    out_->Codes.push_back(static_cast<uint16_t>(code));
+    out_->Widths.push_back(static_cast<uint8_t>(width_));
+    out_->Bits += width_;
+}
+
+void TLZWParser::Clear() {
+    Emit(clearCode_);
+    table_.Clear();
+    std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
+    width_ = firstWidth_;
+    freeCode_ = clearCode_ + 2;
+    cleared_ = true;
+}
+
+int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
+    cleared_ = false;
+    if (width_ < 12 && freeCode_ > (1u << width_) - 1) {
+        ++width_;
+    } else if (width_ == 12 && freeCode_ >= 4095) {
+        Clear();
+        return -1;
+    }
+    const uint32_t made = freeCode_++;
+    uint32_t slot;
+    // A string shorter than the longest match makes an entry the table holds already: the
+    // decoder still spends a code on it.
+    if (THashTable::Holds(table_.Find(code, pixel, slot))) return -1;
+    table_.Store(slot, (code << 8) | pixel, int(made));
+    memo_[code] = made << 8 | pixel;
+    return int(made);
+}
+
+bool TLZWParser::ClearsEarly(size_t at) const {
+    if (clearRatio_ <= 0 || freeCode_ != 2049) return false;
+    const double recent = double(out_->Bits - markBits_) / double(at - markAt_);
+    const double average = double(out_->Bits - clearedBits_) / double(at - clearedAt_);
+    return recent > clearRatio_ * average;
+}
+
+void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const TLZWParseRule& rule, TLZWCodes& out) {
+    out.Codes.clear();
+    out.Widths.clear();
+    out.Bits = 0;
+    out_ = &out;
+    clearRatio_ = rule.clearRatio;
+    clearCode_ = 1u << minCodeSize;
+    firstWidth_ = width_ = uint32_t(minCodeSize) + 1;
+    Clear();
+    clearedAt_ = markAt_ = 0;
+    clearedBits_ = markBits_ = out.Bits;
+    for (std::vector<uint16_t>& path : paths_) path.resize(4098);
+    // The longest match at i, and with lookahead those at the two places the next string may start.
+    uint16_t* match = paths_[0].data();
+    uint16_t* afterLongest = paths_[1].data();
+    uint16_t* afterShorter = paths_[2].data();
+    size_t i = 0;
+    size_t length = n > 0 ? Walk(pixels, 0, n, match) : 0;
+    while (n > 0) {
+        if (i + length == n) {
+            Emit(match[length]);
+            break;
+        }
+        size_t k = length, next = 0;
+        if (rule.lookahead) {
+            next = Walk(pixels, i + length, n, afterLongest);
+            if (length > 1) {
+                const size_t shorter = Walk(pixels, i + length - 1, n, afterShorter);
+                if (shorter > next + 1) {
+                    k = length - 1;
+                    next = shorter;
+                    std::swap(afterLongest, afterShorter);
+                }
+            }
+        }
+        const uint32_t sent = match[k];
+        Emit(sent);
+        i += k;
+        const int made = AddEntry(sent, pixels[i]);
+        if (cleared_) {
+            clearedAt_ = markAt_ = i;
+            clearedBits_ = markBits_ = out.Bits;
+        } else if (ClearsEarly(i)) {
+            Clear();
+            clearedAt_ = markAt_ = i;
+            clearedBits_ = markBits_ = out.Bits;
+        } else if (freeCode_ == 1025) {
+            markAt_ = i;
+            markBits_ = out.Bits;
+        }
+        if (!rule.lookahead || cleared_) {
+            length = Walk(pixels, i, n, match);
+            continue;
+        }
+        // The match found ahead, which the new entry continues when it ended on the string sent
+        // and the pixel after it is the one the entry adds.
+        std::swap(match, afterLongest);
+        length = next;
+        if (made >= 0 && match[length] == sent && i + length < n && pixels[i + length] == pixels[i])
+            match[++length] = uint16_t(made);
+    }
+    out.EndWidth = int(width_ < 12 && freeCode_ > (1u << width_) - 1 ? width_ + 1 : width_);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,45 @@
+#include "gif/lzw_smallest_encoder.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "gif/lzw_parser.h"
+#include "platform/core/streams.h"
+
+namespace tabulon {
+
+namespace {
+
+// An early clear where the bits per pixel since code 1024 exceed 0.8 times those since the
+// clear; lower ratios clear no more on real animations.
+constexpr TLZWParseRule kRule{true, 0.8};
+
+}  // namespace
+
+void TLZWSmallestEncoder::Compress() {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(FrameWidth) * size_t(FrameHeight));
+    const uint32_t limit = static_cast<uint32_t>(ColorLimit);
+    TraverseSpans(
+        [&](const uint8_t* p, int64_t n) {
+            const uint8_t* const end = p + n;
+            if (std::any_of(p, end, [limit](uint8_t v) { return v >= limit; })) ColorError();
+            pixels.insert(pixels.end(), p, end);
+        },
+        false);
+    const auto parser = std::make_unique<TLZWParser>();
+    TLZWCodes codes;
+    parser->Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    platform::TMemoryStream greedy;
+    TLZWEncoder().Encode(greedy, MinCodeSize, FrameWidth, FrameHeight, Interlaced, Source, ColorLimit);
+    if (size_t(greedy.Size()) <= codes.DataSize()) {
+        StartTraversal();
+        TLZWEncoder::Compress();
+        return;
+    }
+    for (size_t k = 0; k < codes.Codes.size(); ++k) Packer.Put(codes.Codes[k], codes.Widths[k], *Writer);
+    CodeSize = codes.EndWidth;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,196 @@
+// The LZW coder for the smallest data and its parser: every parse decodes to the pixels (our
+// trace and giflib), the greedy parse is the plain coder's, lookahead and early clears shorten
+// the data where they should, and the coder is never longer than the plain one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/gif_bytes.h"
+#include "common/gif_test_util.h"
+#include "common/giflib_oracle.h"
+#include "gif/gif_encoder.h"
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/lzw_parser.h"
+
+using namespace tabulon;
+using test_util::Bytes;
+
+namespace {
+
+struct Input {
+    const char* name;
+    int bits;
+    int w, h;
+    Bytes pixels;
+};
+
+// Runs, noise, grain over a gradient, stretches of each by turns, one colour; 1- to 8-bit
+// values, tables that fill (4096 codes) and clear several times.
+std::vector<Input> Inputs() {
+    Bytes runs(300 * 200);
+    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
+    Bytes grain = test_util::RandomPixels(400 * 300, 5, 15);
+    for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
+    Bytes turns = test_util::RandomPixels(400 * 300, 256, 14);
+    for (size_t i = 0; i < turns.size(); ++i) {
+        if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
+        if (i / 7000 % 3 == 1) turns[i] = grain[i];
+    }
+    // Two colours in short runs: the 1-bit table fills with long strings.
+    Bytes twoRuns(512 * 400);
+    const Bytes coin = test_util::RandomPixels(twoRuns.size(), 2, 21);
+    for (size_t i = 1; i < twoRuns.size(); ++i) twoRuns[i] = coin[i] && coin[i - 1] ? uint8_t(1 - twoRuns[i - 1]) : twoRuns[i - 1];
+    return {
+        {"one pixel", 1, 1, 1, {1}},
+        {"noise 8 bits", 8, 311, 157, test_util::RandomPixels(311 * 157, 256, 11)},
+        {"noise 1 bit", 1, 300, 301, test_util::RandomPixels(300 * 301, 2, 12)},
+        {"noise 3 bits", 3, 257, 129, test_util::RandomPixels(257 * 129, 8, 13)},
+        {"runs 4 bits", 4, 300, 200, runs},
+        {"two colours in runs", 1, 512, 400, twoRuns},
+        {"one colour", 8, 640, 480, Bytes(640 * 480, 200)},
+        {"grain 8 bits", 8, 400, 300, grain},
+        {"flat, grain and noise by turns", 8, 400, 300, turns},
+    };
+}
+
+Bytes Encode(bool smallest, const Input& in, bool interlaced = false) {
+    platform::TMemoryStream s;
+    CreateEncoder(TGIFCoder::LZW, smallest)->Encode(s, in.bits, in.w, in.h, interlaced, in.pixels.data(), 1 << in.bits);
+    return s.Bytes();
+}
+
+// The image data of parsed codes, as the coders write it.
+Bytes Write(const TLZWCodes& codes, int minCodeSize) {
+    test_util::CodeWriter w(minCodeSize);
+    for (size_t k = 0; k < codes.Codes.size(); ++k) w.Raw(codes.Codes[k], codes.Widths[k]);
+    w.Raw((1 << minCodeSize) + 1, codes.EndWidth);
+    return test_util::ImageData(uint8_t(minCodeSize), w.Bytes());
+}
+
+TLZWCodes Parse(const Input& in, const TLZWParseRule& rule) {
+    TLZWCodes codes;
+    TLZWParser().Parse(in.pixels.data(), in.pixels.size(), std::max(in.bits, 2), rule, codes);
+    return codes;
+}
+
+}  // namespace
+
+TEST(LzwParser, GreedyParseIsThePlainCoders) {
+    for (const Input& in : Inputs()) {
+        SCOPED_TRACE(in.name);
+        const TLZWCodes codes = Parse(in, {false, 0});
+        const Bytes data = Write(codes, std::max(in.bits, 2));
+        EXPECT_EQ(data, Encode(false, in));
+        EXPECT_EQ(codes.DataSize(), data.size());
+    }
+}
+
+TEST(LzwParser, EveryRuleDecodesToThePixels) {
+    const TLZWParseRule rules[] = {{true, 0}, {false, 0.8}, {true, 0.8}, {true, 1.5}};
+    for (const Input& in : Inputs())
+        for (const TLZWParseRule& rule : rules) {
+            SCOPED_TRACE(testing::Message() << in.name << " lookahead " << rule.lookahead << " ratio " << rule.clearRatio);
+            const TLZWCodes codes = Parse(in, rule);
+            const Bytes data = Write(codes, std::max(in.bits, 2));
+            EXPECT_EQ(codes.DataSize(), data.size());
+            const auto t = test_util::TraceCodes(data.data(), data.size());
+            EXPECT_TRUE(t.Terminated);
+            EXPECT_EQ(t.Pixels, in.pixels);
+            // The widths the decoder reads are the ones written.
+            EXPECT_EQ(t.Widths.size(), codes.Widths.size() + 1);
+            for (size_t k = 0; k < std::min(t.Widths.size(), codes.Widths.size()); ++k)
+                ASSERT_EQ(t.Widths[k], codes.Widths[k]) << "code " << k;
+            EXPECT_EQ(t.Widths.back(), codes.EndWidth);
+        }
+}
+
+const Input& Named(const std::vector<Input>& inputs, const std::string& name) {
+    return *std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.name == name; });
+}
+
+// Lookahead sends fewer bits on data with repeated strings; early clears come at code 2048 on
+// noise, where the table past it no longer pays, and not when the ratio asks too much.
+TEST(LzwParser, LookaheadAndEarlyClearsShortenTheData) {
+    const std::vector<Input> inputs = Inputs();
+    for (const char* name : {"runs 4 bits", "grain 8 bits", "flat, grain and noise by turns"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(Parse(Named(inputs, name), {true, 0}).Bits, Parse(Named(inputs, name), {false, 0}).Bits);
+    }
+    // The decoder's next free entry when each clear after the first arrives.
+    auto clearsAt = [](const Input& in, const TLZWParseRule& rule) {
+        const TLZWCodes codes = Parse(in, rule);
+        const Bytes data = Write(codes, std::max(in.bits, 2));
+        const auto t = test_util::TraceCodes(data.data(), data.size());
+        std::vector<int> at;
+        for (size_t k = 1; k < t.Codes.size(); ++k)
+            if (t.Codes[k] == 1 << t.MinCodeSize) at.push_back(t.NextFreeAt[k]);
+        return at;
+    };
+    const Input& noise = Named(inputs, "noise 8 bits");
+    const struct {
+        TLZWParseRule rule;
+        int at;
+    } cases[] = {{{false, 0}, 4095}, {{true, 0}, 4095}, {{false, 100}, 4095}, {{false, 0.8}, 2048}, {{true, 0.8}, 2048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lookahead " << c.rule.lookahead << " ratio " << c.rule.clearRatio);
+        const std::vector<int> at = clearsAt(noise, c.rule);
+        ASSERT_GE(at.size(), c.at == 4095 ? 2u : 4u);
+        for (int a : at) EXPECT_EQ(a, c.at);
+    }
+    EXPECT_LT(Parse(noise, {false, 0.8}).Bits, Parse(noise, {false, 0}).Bits);
+}
+
+TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
+    for (const Input& in : Inputs())
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << in.name << (interlaced ? " interlaced" : ""));
+            const Bytes plain = Encode(false, in, interlaced), small = Encode(true, in, interlaced);
+            EXPECT_LE(small.size(), plain.size());
+            TGIFImage image;
+            image.SmallestCoding = true;
+            test_util::SetColors(image.Header->ColorMap, 1 << in.bits);
+            TGIFSubImage* f = test_util::AddFrame(image, 0, 0, in.w, in.h);
+            f->SetInterlaced(interlaced);
+            f->Pixels = in.pixels;
+            const Bytes file = test_util::Save(image);
+            EXPECT_NE(std::search(file.begin(), file.end(), small.begin(), small.end()), file.end());
+            const auto d = test_util::DecodeWithGiflib(file);
+            ASSERT_TRUE(d.Ok) << d.Error;
+            ASSERT_EQ(d.Frames.size(), 1u);
+            EXPECT_EQ(d.Frames[0].Pixels, in.pixels);
+        }
+    // Shorter where lookahead or an early clear pays.
+    const std::vector<Input> inputs = Inputs();
+    for (const char* name : {"noise 8 bits", "flat, grain and noise by turns"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(Encode(true, Named(inputs, name)).size(), Encode(false, Named(inputs, name)).size());
+    }
+}
+
+TEST(LzwSmallestCoder, ColourPastTheTableIsRefused) {
+    Input in{"past", 2, 8, 8, Bytes(64, 1)};
+    in.pixels[40] = 3;
+    platform::TMemoryStream s;
+    EXPECT_THROW(CreateEncoder(TGIFCoder::LZW, true)->Encode(s, 2, 8, 8, false, in.pixels.data(), 3), GIFException);
+}
+
+// Only the ShrinkFrames optimisation selects the coder, and a cleared image drops it.
+TEST(LzwSmallestCoder, ChosenByTheSmallestOptimisationAlone) {
+    const struct {
+        TGIFOptimizeOption option;
+        bool smallest;
+    } cases[] = {{TGIFOptimizeOption::MergeFrames, false}, {TGIFOptimizeOption::CropFrames, false},
+                 {TGIFOptimizeOption::ShrinkFrames, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.option));
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 4);
+        TGIFSubImage* f = test_util::AddFrame(image, 0, 0, 16, 16);
+        for (size_t i = 0; i < f->Pixels.size(); ++i) f->Pixels[i] = uint8_t(i * 7 / 5 % 4);
+        image.OptimizeFrames(c.option);
+        EXPECT_EQ(image.SmallestCoding, c.smallest);
+        image.Clear();
+        EXPECT_FALSE(image.SmallestCoding);
+    }
+}
