@@ -80,6 +80,10 @@ private:
 
 int KeepFramesTheNextCovers(TGIFImage& image) {
     auto& frames = *image.Frames;
+    bool anyRestored = false;
+    for (int i = 0; i + 1 < frames.Count() && !anyRestored; ++i)
+        anyRestored = DisposalOf(*frames[i]) == TGIFDisposal::RestoreBackground;
+    if (!anyRestored) return 0;
     TDrawnScreen screen(image.Width(), image.Height());
     std::vector<uint8_t> before;
     int changed = 0;

@@ -243,7 +243,18 @@ void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     const uint8_t* const pb = b.data();
     size_t cost0 = 0, cost1 = pa[0] == pb[0] ? 1 : 0;
     uint8_t* const f = from.data();
+    // The back-pointers where a and b agree here and at the pixel before: preferring a, the
+    // chain came through a; preferring b, through b.
+    constexpr uint8_t kSameStep = 0x0C;
     for (size_t k = 1; k < n; ++k) {
+        // Pixels without a choice after one without: both chains cost the same (past pixel 0,
+        // whose value is then the same either way) and take the same step, so only the
+        // back-pointers are written; costs matter only as differences.
+        if (k + 8 <= n && pa[k - 1] == pb[k - 1] && std::memcmp(pa + k, pb + k, 8) == 0) {
+            std::memset(f + k, kSameStep, 8);
+            k += 7;
+            continue;
+        }
         const uint8_t va = pa[k], vb = pb[k];
         const size_t via00 = cost0 + (pa[k - 1] != va), via10 = cost1 + (pb[k - 1] != va);
         const size_t via01 = cost0 + (pa[k - 1] != vb), via11 = cost1 + (pb[k - 1] != vb);
