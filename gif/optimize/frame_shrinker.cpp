@@ -201,7 +201,14 @@ private:
         for (int y = y0; y < y1; ++y) {
             const uint8_t* p = f.Pixels.data() + size_t(y - y0) * f.Width();
             uint32_t* s = screen_.data() + size_t(y) * width_ + x0;
-            for (size_t x = 0; x < w; ++x)
+            size_t x = 0;
+            for (; x + 8 <= w; x += 8) {
+                // Merged frames are mostly runs of transparent pixels, skipped eight at once.
+                if (p[x] == t && EightEqual(p + x)) continue;
+                for (size_t i = x; i < x + 8; ++i)
+                    if (p[i] != t) s[i] = keys[p[i]];
+            }
+            for (; x < w; ++x)
                 if (p[x] != t) s[x] = keys[p[x]];
         }
         if (disposal == TGIFDisposal::RestoreBackground) {
