@@ -1,6 +1,7 @@
 #include "gif/optimize/disposal_chooser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "gif/gif_image.h"
@@ -10,10 +11,12 @@ namespace tabulon {
 
 namespace {
 
-// Which screen pixels show something drawn, as the frames leave them one after another.
-class TDrawnScreen {
+constexpr uint32_t kUndrawn = 0xFFFFFFFF;
+
+// The colour of every screen pixel as the frames leave it one after another.
+class TScreen {
 public:
-    TDrawnScreen(int width, int height) : width_(width), height_(height), drawn_(size_t(width) * height, 0) {}
+    TScreen(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height, kUndrawn) {}
 
     // The part of the frame's rectangle on the screen; false when none is.
     bool Clip(const TGIFSubImage& f, int& x0, int& y0, int& x1, int& y1) const {
@@ -27,24 +30,43 @@ public:
     void Draw(const TGIFSubImage& f) {
         int x0, y0, x1, y1;
         if (!Clip(f, x0, y0, x1, y1)) return;
+        const TGIFColorMap& map = const_cast<TGIFSubImage&>(f).EffectiveColorMap();
+        // Values past the table show a colour of their own, never one of the table's.
+        uint32_t keys[256];
+        for (int i = 0; i < 256; ++i) keys[i] = i < map.Count() ? KeyOf(map.Entries()[i]) : 0x1000000u | uint32_t(i);
         const int t = TransparentIndexOf(f);
         for (int y = y0; y < y1; ++y) {
             const uint8_t* p = f.Pixels.data() + size_t(y - y0) * f.Width();
-            uint8_t* s = Row(y);
-            for (int x = x0; x < x1; ++x) s[x] |= uint8_t(p[x - x0] != t);
+            uint32_t* s = Row(y);
+            for (int x = x0; x < x1; ++x)
+                if (p[x - x0] != t) s[x] = keys[p[x - x0]];
         }
     }
 
-    // Whether every pixel of f's rectangle that shows something is drawn over by next.
-    bool CoveredBy(const TGIFSubImage& f, const TGIFSubImage& next) const {
+    // The screen once the frame's disposal is done; before is the screen before the frame.
+    void Dispose(const TGIFSubImage& f, const std::vector<uint32_t>& before) {
+        int x0, y0, x1, y1;
+        if (!Clip(f, x0, y0, x1, y1)) return;
+        const TGIFDisposal disposal = DisposalOf(f);
+        for (int y = y0; y < y1; ++y) {
+            if (disposal == TGIFDisposal::RestoreBackground)
+                std::fill(Row(y) + x0, Row(y) + x1, kUndrawn);
+            else if (disposal == TGIFDisposal::RestorePrevious)
+                std::copy_n(before.data() + size_t(y) * width_ + x0, x1 - x0, Row(y) + x0);
+        }
+    }
+
+    // Whether next draws over every pixel of f's rectangle where disposed differs from this screen.
+    bool CoveredBy(const TGIFSubImage& f, const TGIFSubImage& next, const TScreen& disposed) const {
         int x0, y0, x1, y1;
         if (!Clip(f, x0, y0, x1, y1)) return true;
         const int t = TransparentIndexOf(next);
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* s = Row(y);
+            const uint32_t* s = Row(y);
+            const uint32_t* d = disposed.Row(y);
             const int ny = y - next.Top();
             for (int x = x0; x < x1; ++x) {
-                if (s[x] == 0) continue;
+                if (s[x] == d[x]) continue;
                 const int nx = x - next.Left();
                 if (ny < 0 || ny >= next.Height() || nx < 0 || nx >= next.Width()) return false;
                 if (next.Pixels[size_t(ny) * next.Width() + nx] == t) return false;
@@ -53,52 +75,47 @@ public:
         return true;
     }
 
-    void Dispose(const TGIFSubImage& f, const std::vector<uint8_t>& before) {
-        int x0, y0, x1, y1;
-        if (!Clip(f, x0, y0, x1, y1)) return;
-        const TGIFDisposal disposal = DisposalOf(f);
-        if (disposal == TGIFDisposal::RestoreBackground) {
-            for (int y = y0; y < y1; ++y) std::fill(Row(y) + x0, Row(y) + x1, 0);
-        } else if (disposal == TGIFDisposal::RestorePrevious) {
-            for (int y = y0; y < y1; ++y)
-                std::copy(before.begin() + (Row(y) - drawn_.data()) + x0, before.begin() + (Row(y) - drawn_.data()) + x1,
-                          Row(y) + x0);
-        }
-    }
-
-    const std::vector<uint8_t>& Pixels() const { return drawn_; }
+    const std::vector<uint32_t>& Pixels() const { return pixels_; }
 
 private:
-    uint8_t* Row(int y) { return drawn_.data() + size_t(y) * width_; }
-    const uint8_t* Row(int y) const { return drawn_.data() + size_t(y) * width_; }
+    uint32_t* Row(int y) { return pixels_.data() + size_t(y) * width_; }
+    const uint32_t* Row(int y) const { return pixels_.data() + size_t(y) * width_; }
 
     int width_, height_;
-    std::vector<uint8_t> drawn_;
+    std::vector<uint32_t> pixels_;
 };
+
+bool Restores(const TGIFSubImage& f) { return !StaysOnScreen(DisposalOf(f)); }
 
 }  // namespace
 
 int KeepFramesTheNextCovers(TGIFImage& image) {
     auto& frames = *image.Frames;
-    bool anyRestored = false;
-    for (int i = 0; i + 1 < frames.Count() && !anyRestored; ++i)
-        anyRestored = DisposalOf(*frames[i]) == TGIFDisposal::RestoreBackground;
-    if (!anyRestored) return 0;
-    TDrawnScreen screen(image.Width(), image.Height());
-    std::vector<uint8_t> before;
+    bool anyRestoring = false;
+    for (int i = 0; i + 1 < frames.Count() && !anyRestoring; ++i) anyRestoring = Restores(*frames[i]);
+    if (!anyRestoring) return 0;
+    TScreen screen(image.Width(), image.Height());
+    std::vector<uint32_t> before;
     int changed = 0;
     for (int i = 0; i < frames.Count(); ++i) {
         TGIFSubImage& f = *frames[i];
-        if (DisposalOf(f) == TGIFDisposal::RestorePrevious) before = screen.Pixels();
+        if (!Restores(f)) {
+            screen.Draw(f);
+            continue;
+        }
+        before = screen.Pixels();
         screen.Draw(f);
+        TScreen disposed = screen;
+        disposed.Dispose(f, before);
         const TGIFSubImage* next = i + 1 < frames.Count() ? frames[i + 1] : nullptr;
         // A next frame that restores what lay beneath it would bring back this frame's pixels.
-        if (DisposalOf(f) == TGIFDisposal::RestoreBackground && next != nullptr && !next->Empty() &&
-            DisposalOf(*next) != TGIFDisposal::RestorePrevious && screen.CoveredBy(f, *next)) {
+        if (next != nullptr && !next->Empty() && DisposalOf(*next) != TGIFDisposal::RestorePrevious &&
+            screen.CoveredBy(f, *next, disposed)) {
             GraphicControlOf(f)->SetDisposal(TGIFDisposal::None);
             ++changed;
+        } else {
+            screen = std::move(disposed);
         }
-        screen.Dispose(f, before);
     }
     return changed;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Frames restored to the background that may stay in place instead: where the next frame draws
-// over every pixel the restoring would clear, the picture is the same either way, and the next
-// frame may then leave the pixels it repeats transparent.
+// Frames restored to the background or to the previous picture that may stay in place instead:
+// where the next frame draws over every pixel the restoring would change, the picture is the
+// same either way, and the next frame may then leave the pixels it repeats transparent.
 namespace tabulon {
 
 class TGIFImage;

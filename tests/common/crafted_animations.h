@@ -149,14 +149,16 @@ inline void MakeReservedDisposal(tabulon::TGIFImage& image) {
 }
 
 // Frames restored to the background over an undrawn screen: a bar that grows, each frame drawing
-// over all of the one before, then a block that moves, which no frame covers.
+// over all of the one before, then a block that moves, which no frame covers; the last two
+// restore the previous picture.
 inline void MakeRestoredFrames(tabulon::TGIFImage& image) {
     SetColors(image.Header->ColorMap, 8);
     const int w = 24, h = 10;
     for (int k = 1; k <= 4; ++k)
         CraftedFrame(image, 0, 0, w, Painted(std::vector<uint8_t>(size_t(w) * h, 7), w, 2, 3, 4 * k, 4, 1), 4, 2, 7);
     for (int k = 0; k < 3; ++k)
-        CraftedFrame(image, 0, 0, w, Painted(std::vector<uint8_t>(size_t(w) * h, 7), w, 6 * k, 1, 5, 5, 5), 4, 2, 7);
+        CraftedFrame(image, 0, 0, w, Painted(std::vector<uint8_t>(size_t(w) * h, 7), w, 6 * k, 1, 5, 5, 5), 4,
+                     k == 0 ? 2 : 3, 7);
     AddLoop(image);
 }
 

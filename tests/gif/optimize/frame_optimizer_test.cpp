@@ -282,32 +282,36 @@ TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
     }
 }
 
-// A frame restored to the background stays in place under --smallest when the next frame draws
-// over all it shows, so the next one carries only what it adds; a sprite that moves on keeps
-// its disposal. Plain merging never changes a disposal.
+// A frame restored to the background or to the previous picture stays in place under
+// --smallest when the next frame draws over all the restoring changes, so the next one carries
+// only what it adds; a sprite that moves on keeps its disposal. Plain merging never changes a
+// disposal.
 TEST(FrameOptimizer, SmallestKeepsInPlaceFramesTheNextCovers) {
     const struct {
         const char* Name;
-        bool Moves;  // the second sprite lies elsewhere, else it grows from the first
+        int Disposal;  // of the first frame as written
+        bool Moves;    // the second sprite lies elsewhere, else it grows from the first
         TGIFOptimizeOptions Options;
         int FirstDisposal;  // after optimising
         int SecondWidth;
     } kCases[] = {
-        {"growing, --smallest", false, kMergeCrop | ShrinkFrames, 0, 2},
-        {"growing, plain merge", false, kMergeCrop, 2, 4},
-        {"moving, --smallest", true, kMergeCrop | ShrinkFrames, 2, 2},
+        {"growing, --smallest", 2, false, kMergeCrop | ShrinkFrames, 0, 2},
+        {"growing, plain merge", 2, false, kMergeCrop, 2, 4},
+        {"moving, --smallest", 2, true, kMergeCrop | ShrinkFrames, 2, 2},
+        {"growing, restoring the previous, --smallest", 3, false, kMergeCrop | ShrinkFrames, 0, 2},
+        {"moving, restoring the previous, --smallest", 3, true, kMergeCrop | ShrinkFrames, 3, 2},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Name);
         Image4 im;
-        // A bar of colour 1 over the undrawn screen: two columns restored to the background, then
-        // four (or two elsewhere) that stay.
+        // A bar of colour 1 over the undrawn screen: two columns that are restored, then four (or
+        // two elsewhere) that stay.
         std::vector<uint8_t> first(32, 0), second(32, 0);
         for (int y = 0; y < 4; ++y) {
             first[size_t(y) * 8 + 1] = first[size_t(y) * 8 + 2] = 1;
             for (int x = c.Moves ? 5 : 1; x < (c.Moves ? 7 : 5); ++x) second[size_t(y) * 8 + x] = 1;
         }
-        Frame(im.image, 0, 0, 8, first, 5, 2, 0);
+        Frame(im.image, 0, 0, 8, first, 5, c.Disposal, 0);
         Frame(im.image, 0, 0, 8, second, 5, 1, 0);
         const auto before = test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced();
         im.image.OptimizeFrames(c.Options);
