@@ -43,30 +43,28 @@ public:
         }
     }
 
-    // The screen once the frame's disposal is done; before is the screen before the frame.
-    void Dispose(const TGIFSubImage& f, const std::vector<uint32_t>& before) {
+    // The frame's rectangle on the screen as it is now, row after row.
+    std::vector<uint32_t> Save(const TGIFSubImage& f) const {
+        std::vector<uint32_t> saved;
         int x0, y0, x1, y1;
-        if (!Clip(f, x0, y0, x1, y1)) return;
-        const TGIFDisposal disposal = DisposalOf(f);
-        for (int y = y0; y < y1; ++y) {
-            if (disposal == TGIFDisposal::RestoreBackground)
-                std::fill(Row(y) + x0, Row(y) + x1, kUndrawn);
-            else if (disposal == TGIFDisposal::RestorePrevious)
-                std::copy_n(before.data() + size_t(y) * width_ + x0, x1 - x0, Row(y) + x0);
-        }
+        if (!Clip(f, x0, y0, x1, y1)) return saved;
+        for (int y = y0; y < y1; ++y) saved.insert(saved.end(), Row(y) + x0, Row(y) + x1);
+        return saved;
     }
 
-    // Whether next draws over every pixel of f's rectangle where disposed differs from this screen.
-    bool CoveredBy(const TGIFSubImage& f, const TGIFSubImage& next, const TScreen& disposed) const {
+    // Whether next draws over every pixel of f's rectangle that f's disposal would change;
+    // before holds the rectangle as it was before f.
+    bool CoveredBy(const TGIFSubImage& f, const TGIFSubImage& next, const std::vector<uint32_t>& before) const {
         int x0, y0, x1, y1;
         if (!Clip(f, x0, y0, x1, y1)) return true;
+        const bool background = DisposalOf(f) == TGIFDisposal::RestoreBackground;
         const int t = TransparentIndexOf(next);
+        const uint32_t* b = before.data();
         for (int y = y0; y < y1; ++y) {
             const uint32_t* s = Row(y);
-            const uint32_t* d = disposed.Row(y);
             const int ny = y - next.Top();
-            for (int x = x0; x < x1; ++x) {
-                if (s[x] == d[x]) continue;
+            for (int x = x0; x < x1; ++x, ++b) {
+                if (s[x] == (background ? kUndrawn : *b)) continue;
                 const int nx = x - next.Left();
                 if (ny < 0 || ny >= next.Height() || nx < 0 || nx >= next.Width()) return false;
                 if (next.Pixels[size_t(ny) * next.Width() + nx] == t) return false;
@@ -75,7 +73,18 @@ public:
         return true;
     }
 
-    const std::vector<uint32_t>& Pixels() const { return pixels_; }
+    // Does the frame's disposal; before holds its rectangle as it was before the frame.
+    void Dispose(const TGIFSubImage& f, const std::vector<uint32_t>& before) {
+        int x0, y0, x1, y1;
+        if (!Clip(f, x0, y0, x1, y1)) return;
+        const bool background = DisposalOf(f) == TGIFDisposal::RestoreBackground;
+        for (int y = y0; y < y1; ++y) {
+            if (background)
+                std::fill(Row(y) + x0, Row(y) + x1, kUndrawn);
+            else
+                std::copy_n(before.data() + size_t(y - y0) * (x1 - x0), x1 - x0, Row(y) + x0);
+        }
+    }
 
 private:
     uint32_t* Row(int y) { return pixels_.data() + size_t(y) * width_; }
@@ -95,7 +104,6 @@ int KeepFramesTheNextCovers(TGIFImage& image) {
     for (int i = 0; i + 1 < frames.Count() && !anyRestoring; ++i) anyRestoring = Restores(*frames[i]);
     if (!anyRestoring) return 0;
     TScreen screen(image.Width(), image.Height());
-    std::vector<uint32_t> before;
     int changed = 0;
     for (int i = 0; i < frames.Count(); ++i) {
         TGIFSubImage& f = *frames[i];
@@ -103,18 +111,16 @@ int KeepFramesTheNextCovers(TGIFImage& image) {
             screen.Draw(f);
             continue;
         }
-        before = screen.Pixels();
+        const std::vector<uint32_t> before = screen.Save(f);
         screen.Draw(f);
-        TScreen disposed = screen;
-        disposed.Dispose(f, before);
         const TGIFSubImage* next = i + 1 < frames.Count() ? frames[i + 1] : nullptr;
         // A next frame that restores what lay beneath it would bring back this frame's pixels.
         if (next != nullptr && !next->Empty() && DisposalOf(*next) != TGIFDisposal::RestorePrevious &&
-            screen.CoveredBy(f, *next, disposed)) {
+            screen.CoveredBy(f, *next, before)) {
             GraphicControlOf(f)->SetDisposal(TGIFDisposal::None);
             ++changed;
         } else {
-            screen = std::move(disposed);
+            screen.Dispose(f, before);
         }
     }
     return changed;
