@@ -325,13 +325,15 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
     TRowOrder order(width > 0 ? height : 0, interlaced);
     int x = 0;
     uint8_t* row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
-    // Puts the string of code into the rows; pixels past the last row are dropped.
+    // Puts the string of code into the rows; pixels past the last row are
+    // dropped. True when a row was finished.
     auto emit = [&](int code) {
         size_t n = length[code], at = 0;
         if (!row && size_t(width - x) > n) {
             x += int(n);  // inside a row that is not taken
-            return;
+            return false;
         }
+        bool finished = false;
         const uint8_t* string = nullptr;
         while (n > 0 && order.Row() >= 0) {
             const size_t take = std::min(n, size_t(width - x));
@@ -349,12 +351,13 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
             n -= take;
             if (x == width) {
                 if (row) target.Done(order.Row());
-                target.Passed(in.Next);
+                finished = true;
                 order.Next();
                 x = 0;
                 row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
             }
         }
+        return finished;
     };
 
     int codeWidth = minCodeSize_ + 1;
@@ -400,7 +403,7 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
             break;
         }
         previous = code;
-        emit(code);
+        if (emit(code)) target.Passed(in.Next);
         code = in.Read(codeWidth);
     }
     if (row && x > 0) {
