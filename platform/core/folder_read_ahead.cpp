@@ -49,41 +49,55 @@ std::shared_ptr<TFolderReadAhead::Job> TFolderReadAhead::Start(std::shared_ptr<c
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
+        if (idle_ == 0) return job;
     }
     wake_.notify_one();
     return job;
 }
 
+void TFolderReadAhead::RunLocked(std::unique_lock<std::mutex>& lock, std::shared_ptr<Job> job) {
+    job->State = Job::Running;
+    lock.unlock();
+    Read(*job);
+    lock.lock();
+    job->State = Job::Done;
+    // Only a caller waiting in Take needs the news.
+    if (waiting_) done_.notify_all();
+}
+
 void TFolderReadAhead::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (!stopping_ && queue_.empty()) {
+            ++idle_;
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
+        }
         if (stopping_) return;
         auto next = queue_.begin();
         for (auto it = queue_.begin(); it != queue_.end(); ++it)
             if ((*it)->Depth > (*next)->Depth) next = it;
         std::shared_ptr<Job> job = std::move(*next);
         queue_.erase(next);
-        job->State = Job::Running;
-        lock.unlock();
-        Read(*job);
-        lock.lock();
-        job->State = Job::Done;
-        done_.notify_all();
+        RunLocked(lock, std::move(job));
     }
 }
 
 std::shared_ptr<const TDirectoryContents> TFolderReadAhead::Take(const std::shared_ptr<Job>& job) {
     std::unique_lock lock(mutex_);
-    if (job->State == Job::Queued) {
-        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-        job->State = Job::Running;
-        lock.unlock();
-        Read(*job);
-        lock.lock();
-        job->State = Job::Done;
+    if (job->State == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+    if (job->State == Job::Queued) RunLocked(lock, job);
+    // While a worker reads it, the caller reads what is queued next instead of waiting.
+    while (job->State != Job::Done && !queue_.empty()) {
+        std::shared_ptr<Job> next = std::move(queue_.front());
+        queue_.pop_front();
+        RunLocked(lock, std::move(next));
     }
-    done_.wait(lock, [&] { return job->State == Job::Done; });
+    if (job->State != Job::Done) {
+        ++waiting_;
+        done_.wait(lock, [&] { return job->State == Job::Done; });
+        --waiting_;
+    }
     return std::move(job->Contents);
 }
 

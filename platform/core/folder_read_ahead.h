@@ -35,11 +35,14 @@ public:
 
 private:
     void Work();
+    // Reads a job taken off the queue, the lock let go meanwhile.
+    void RunLocked(std::unique_lock<std::mutex>& lock, std::shared_ptr<Job> job);
     static void Read(Job& job);
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::thread> workers_;
+    size_t idle_ = 0, waiting_ = 0;  // workers asleep, callers waiting in Take
     bool stopping_ = false;
 };
 
