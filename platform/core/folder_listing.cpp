@@ -98,18 +98,23 @@ bool FolderStillThere(const TDirectoryHandle& folder) {
     throw EInOutError(Format(texts::InOutError, code), code);
 }
 
-bool NameLess(const std::string& a, const std::string& b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z') x = char(x + 32);
-            if (y >= 'A' && y <= 'Z') y = char(y + 32);
-            if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        }
-        if (a.size() != b.size()) return a.size() < b.size();
-        return a < b;
+namespace {
+// NameLess for two ASCII names.
+bool AsciiNameLess(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x + 32);
+        if (y >= 'A' && y <= 'Z') y = char(y + 32);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+}  // namespace
+
+bool NameLess(const std::string& a, const std::string& b) {
+    if (IsAscii(a) && IsAscii(b)) return AsciiNameLess(a, b);
     const int c = CompareIgnoringCase(a, b);
     return c != 0 ? c < 0 : a < b;
 }
@@ -118,6 +123,14 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
     if (pattern.empty()) return false;
     if (pattern == "*.*" || pattern == "*") return true;
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    if (pattern[0] == '*' && pattern.find_first_of("*?", 1) == std::string::npos) {
+        // "*" and a plain ending, as in "*.GIF": a comparison of the name's end.
+        const size_t tail = pattern.size() - 1;
+        if (name.size() < tail) return false;
+        for (size_t i = 0; i < tail; ++i)
+            if (upper(name[name.size() - tail + i]) != pattern[1 + i]) return false;
+        return true;
+    }
     // Iterative glob with backtracking on the last star.
     size_t n = 0, p = 0, star = std::string::npos, mark = 0;
     while (n < name.size()) {
@@ -159,6 +172,20 @@ bool MatchesAny(const TDirectoryContents::File& f, const TMaskPatterns& patterns
         if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) return true;
     return false;
 }
+
+#if defined(__unix__) || defined(__APPLE__)
+// The size of a file named in an open folder, 0 when unreadable: only the size is asked for.
+int64_t SizeAt(int folder, const char* name) {
+#if defined(STATX_SIZE)
+    struct statx sx;
+    if (statx(folder, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE))
+        return int64_t(sx.stx_size);
+    if (errno != ENOSYS) return 0;
+#endif
+    struct stat st;
+    return fstatat(folder, name, &st, 0) == 0 ? int64_t(st.st_size) : 0;
+}
+#endif
 
 TMaskPatterns SplitMask(const std::string& mask) {
     TMaskPatterns patterns;
@@ -248,14 +275,16 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     }
 #endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
-    std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) { return NameLess(a.Name, b.Name); });
+    // Only names beyond ASCII carry an upper-case copy: the rest compare without the case tables.
+    std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) {
+        return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
+    });
 #if defined(__unix__) || defined(__APPLE__)
     if (sized && c.Folder) {
         // Sizes looked up in the open folder while it is at hand.
         for (auto& f : c.Files) {
             if (!MatchesAny(f, *sized)) continue;
-            struct stat st;
-            f.Size = fstatat(c.Folder->Descriptor(), f.Name.c_str(), &st, 0) == 0 ? int64_t(st.st_size) : 0;
+            f.Size = SizeAt(c.Folder->Descriptor(), f.Name.c_str());
         }
         c.SizedBy = std::move(sized);
     }

@@ -2,6 +2,7 @@
 // sizes in the same order as a plain walk that reads each folder when it gets there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -107,4 +108,28 @@ TEST(FolderWalk, FilesAreSizedWhereTheFolderIsRead) {
     EXPECT_EQ(sized.SizedBy, patterns);
     const platform::TDirectoryContents plain = platform::ReadDirectory(t.Path());
     for (const auto& f : plain.Files) EXPECT_EQ(f.Size, -1) << f.Name;
+}
+
+TEST(FolderWalk, FilesListInNameOrderWhetherOrNotTheirNamesAreAscii) {
+    const struct {
+        std::vector<std::string> names, order;  // no order: as NameLess ranks them
+    } cases[] = {
+        {{"b.gif", "B.gif", "a10.gif", "a9.gif", "Ab.gif", "_x.gif", "Z.gif"},
+         {"_x.gif", "a10.gif", "a9.gif", "Ab.gif", "B.gif", "b.gif", "Z.gif"}},
+        // ASCII names among others: each pair is ranked alike, whichever comparison it takes.
+        {{"b.gif", "\xc3\xa9.gif", "E.gif", "\xc3\x89.gif", "f.gif", "a.gif", "A.gif", "\xc3\xa0.gif"}, {}},
+    };
+    for (const auto& c : cases) {
+        TempTree t;
+        for (const std::string& n : c.names) t.File(n, 1);
+        const platform::TDirectoryContents listing = platform::ReadDirectory(t.Path());
+        std::vector<std::string> listed;
+        for (const auto& f : listing.Files) listed.push_back(f.Name);
+        std::vector<std::string> expected = c.order;
+        if (expected.empty()) {
+            expected = c.names;
+            std::sort(expected.begin(), expected.end(), platform::NameLess);
+        }
+        EXPECT_EQ(listed, expected) << c.names.front();
+    }
 }

@@ -22,6 +22,8 @@ TEST(Listing, WildcardsWithoutRegardToCase) {
         {"xabc.jpg", "A*.JPG", false}, {"ab.ico", "A?.ICO", true},   {"a.ico", "A?.ICO", false},
         {"noext", "*.*", true},        {"any", "*", true},           {"a.gif", "", false},
         {"aXbXc.gif", "*X*X*.GIF", true}, {"aXb.gif", "*X*X*.GIF", false},
+        {"gif", "*.GIF", false},       {".gif", "*.GIF", true},      {"a.gIf", "*GIF", true},
+        {"a.jpeg", "*.JPG", false},    {"b.jpg", "*B.JPG", true},    {"a.jpg", "*B.JPG", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
