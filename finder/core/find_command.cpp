@@ -1,5 +1,7 @@
 #include "finder/core/find_command.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,8 +23,11 @@ namespace {
 // The longest name mask the window's text field holds, in UTF-16 code units.
 constexpr size_t MaskFieldLength = 32767;
 
+// A result: its folder is an index into the run's folders, its size -1 until known.
 struct TRow {
-    std::string Name, Directory, Size;
+    std::string Name;
+    size_t Directory = 0;
+    int64_t Size = -1;
 };
 
 TSortKey ParseSortKey(const std::string& text) {
@@ -36,14 +41,19 @@ TSortKey ParseSortKey(const std::string& text) {
     throw TUsageError("unknown sort key '" + text + "' (name, directory, type, size)");
 }
 
-void PrintRows(const std::vector<TRow>& rows) {
+std::string SizeText(int64_t size) { return size < 0 ? std::string() : std::to_string(size); }
+
+void PrintRows(const std::vector<TRow>& rows, const std::vector<std::string>& directories) {
     std::string out;
     for (const TRow& r : rows) {
         out += r.Name;
         out += '\t';
-        out += r.Directory;
+        out += directories[r.Directory];
         out += '\t';
-        out += r.Size;
+        if (r.Size >= 0) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, r.Size).ptr);
+        }
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -87,8 +97,14 @@ public:
             events.Found = [this](const std::string& d, const std::vector<std::string>& names,
                                   const std::vector<int64_t>& sizes,
                                   const std::shared_ptr<const platform::TDirectoryHandle>& folder) {
-                sizes_.Request(d, names, int(Rows.size()), folder, sizes);
-                for (const std::string& name : names) Rows.push_back({name, d, ""});
+                const size_t first = Rows.size();
+                Directories.push_back(d);
+                for (const std::string& name : names) Rows.push_back({name, Directories.size() - 1});
+                // Sizes read with the folder are taken as they are; the rest are fetched.
+                if (std::all_of(sizes.begin(), sizes.end(), [](int64_t s) { return s >= 0; }) && sizes.size() == names.size())
+                    for (size_t i = 0; i < sizes.size(); ++i) Rows[first + i].Size = sizes[i];
+                else
+                    sizes_.Request(d, names, int(first), folder, sizes);
             };
             events.Skipped = [this](const TSkippedFolder& s) { Skipped.push_back(s); };
             events.Stopped = [] { return false; };
@@ -100,17 +116,18 @@ public:
     }
 
     std::vector<TRow> Rows;
+    std::vector<std::string> Directories;
     std::vector<TSkippedFolder> Skipped;
 
 private:
     void CollectSizes() {
-        sizes_.Collect([this](int first, size_t index, int64_t size) { Rows[size_t(first) + index].Size = std::to_string(size); });
+        sizes_.Collect([this](int first, size_t index, int64_t size) { Rows[size_t(first) + index].Size = size; });
     }
 
     void Sort(TSortKey key) {
         const std::vector<size_t> order = ResultOrder(key, Rows.size(), [this](size_t row, int column) {
             const TRow& r = Rows[row];
-            return column == 0 ? r.Name : column == 1 ? r.Directory : r.Size;
+            return column == 0 ? r.Name : column == 1 ? Directories[r.Directory] : SizeText(r.Size);
         });
         std::vector<TRow> sorted;
         sorted.reserve(Rows.size());
@@ -154,11 +171,11 @@ int Find(const std::vector<std::string>& args) {
         run.Search(options, sorts);
     } catch (...) {
         // What was found before the failure, then the failure.
-        PrintRows(run.Rows);
+        PrintRows(run.Rows, run.Directories);
         PrintSkipped(run.Skipped);
         throw;
     }
-    PrintRows(run.Rows);
+    PrintRows(run.Rows, run.Directories);
     return PrintSkipped(run.Skipped) ? 1 : 0;
 }
 
