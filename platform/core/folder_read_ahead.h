@@ -27,8 +27,9 @@ public:
     // one of the patterns. Workers take the deepest folder first, then the first asked for.
     std::shared_ptr<Job> Start(std::shared_ptr<const TDirectoryHandle> parent, const std::string& name,
                                std::shared_ptr<const TMaskPatterns> sized, size_t depth);
-    // The listing of a read started: waits for it, or reads it here when no worker has begun.
-    // Nothing when the read failed.
+    // The listing of a read started: reads it here when no worker has begun; while a worker
+    // reads it, reads the queued ones here, first asked first, then waits. Nothing when the
+    // read failed.
     std::shared_ptr<const TDirectoryContents> Take(const std::shared_ptr<Job>& job);
     // Drops reads not begun.
     void Cancel(const std::shared_ptr<Job>& job);
