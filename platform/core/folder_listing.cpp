@@ -178,9 +178,11 @@ bool MatchesAny(const TDirectoryContents::File& f, const TMaskPatterns& patterns
 int64_t SizeAt(int folder, const char* name) {
 #if defined(STATX_SIZE)
     struct statx sx;
-    if (statx(folder, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE))
-        return int64_t(sx.stx_size);
-    if (errno != ENOSYS) return 0;
+    if (statx(folder, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_SIZE, &sx) == 0) {
+        if (sx.stx_mask & STATX_SIZE) return int64_t(sx.stx_size);
+    } else if (errno != ENOSYS) {
+        return 0;
+    }
 #endif
     struct stat st;
     return fstatat(folder, name, &st, 0) == 0 ? int64_t(st.st_size) : 0;
