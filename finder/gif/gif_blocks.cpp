@@ -31,33 +31,39 @@ void ReadStringSubBlocks(TStream& stream, std::vector<std::string>& lines) {
     }
 }
 
+int64_t PassSubBlocks(platform::TBytesStream& source) {
+    const uint8_t* data = source.Memory();
+    const int64_t size = source.Size();
+    int64_t at = source.Position(), total = 0;
+    for (;;) {
+        if (at < 0 || at >= size) {
+            source.SetPosition(size);
+            throw platform::EReadError(platform::texts::StreamRead);
+        }
+        const int n = data[at];
+        if (n == 0) break;
+        if (size - at - 1 < n) {
+            source.SetPosition(size);
+            throw platform::EReadError(platform::texts::StreamRead);
+        }
+        total += n;
+        at += n + 1;
+    }
+    source.SetPosition(at + 1);
+    return total;
+}
+
 void CopySubBlocks(TStream& stream, TStream& target) {
     auto* source = dynamic_cast<platform::TBytesStream*>(&stream);
     auto* into = dynamic_cast<platform::TMemoryStream*>(&target);
     if (source && into) {
         // Measure the chain first, then copy it in one go.
-        const uint8_t* data = source->Memory();
-        const int64_t size = source->Size();
         const int64_t first = source->Position();
-        int64_t at = first, total = 0;
-        for (;;) {
-            if (at < 0 || at >= size) {
-                source->SetPosition(size);
-                throw platform::EReadError(platform::texts::StreamRead);
-            }
-            const int n = data[at];
-            if (n == 0) break;
-            if (size - at - 1 < n) {
-                source->SetPosition(size);
-                throw platform::EReadError(platform::texts::StreamRead);
-            }
-            total += n;
-            at += n + 1;
-        }
-        const int64_t start = into->Position();
-        source->SetPosition(at + 1);
+        const int64_t total = PassSubBlocks(*source);
         if (total == 0) return;
+        const int64_t start = into->Position();
         if (into->Size() < start + total) into->SetSize(start + total);
+        const uint8_t* data = source->Memory();
         uint8_t* out = into->Memory() + start;
         for (int64_t p = first; data[p] != 0; p += data[p] + 1) {
             std::memcpy(out, data + p + 1, data[p]);
@@ -129,7 +135,13 @@ TImageDescriptor::TImageDescriptor(TStream& stream, const TColorTable* globalTab
 
 TRasterData::TRasterData(TStream& stream) {
     MinCodeSize = stream.ReadByte();
-    CopySubBlocks(stream, ImageData);
+    // Bytes in memory are decoded where they are; others are copied out.
+    if (auto* source = dynamic_cast<platform::TBytesStream*>(&stream)) {
+        SubBlocks = source->Memory() + source->Position();
+        PassSubBlocks(*source);
+    } else {
+        CopySubBlocks(stream, ImageData);
+    }
 }
 
 TGraphicControlExtension::TGraphicControlExtension(TStream& stream) {

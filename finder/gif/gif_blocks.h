@@ -44,6 +44,8 @@ void ReadFixedSubBlock(platform::TStream& stream, uint8_t* dest, int n);
 void ReadStringSubBlocks(platform::TStream& stream, std::vector<std::string>& lines);
 // The contents of every sub-block until the terminator, joined, into target.
 void CopySubBlocks(platform::TStream& stream, platform::TStream& target);
+// Moves past the sub-blocks and their terminator; returns their data bytes.
+int64_t PassSubBlocks(platform::TBytesStream& source);
 void SkipSubBlocks(platform::TStream& stream);
 
 // A table size code c (0 to 7) means 2^(c + 1) entries of three bytes.
@@ -87,7 +89,11 @@ class TRasterData {
 public:
     explicit TRasterData(platform::TStream& stream);
     uint8_t MinCodeSize = 0;
-    platform::TMemoryStream ImageData;  // the sub-blocks joined
+    // The sub-blocks where they lie in the stream's memory (first size byte),
+    // checked to end with their terminator; else null, and ImageData holds
+    // their contents joined.
+    const uint8_t* SubBlocks = nullptr;
+    platform::TMemoryStream ImageData;
 };
 
 class TGIFExtension {

@@ -160,7 +160,10 @@ void TGIFFrame::LoadFrame() {
     if (table) {
         if (platform::HPALETTE palette = table->MakePalette()) bitmap_.SetPalette(palette);
     }
-    TDecoder(raster.MinCodeSize, raster.ImageData).DecodeInto(bitmap_, descriptor.Interlaced());
+    if (raster.SubBlocks)
+        TDecoder(raster.MinCodeSize, raster.SubBlocks).DecodeInto(bitmap_, descriptor.Interlaced());
+    else
+        TDecoder(raster.MinCodeSize, raster.ImageData).DecodeInto(bitmap_, descriptor.Interlaced());
 
     if (extensions) {
         for (const auto& extension : *extensions) {
@@ -262,8 +265,15 @@ void TGIFImage::LoadFromStream(platform::TStream& stream) {
         return;
     }
     const int64_t count = std::max<int64_t>(0, stream.Size() - stream.Position());
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    stream.ReadBuffer(bytes.data(), count);
+    std::vector<uint8_t> bytes;
+    if (auto* memory = dynamic_cast<platform::TBytesStream*>(&stream)) {
+        // Taken as they are, without clearing the copy first.
+        if (count > 0) bytes.assign(memory->Memory() + stream.Position(), memory->Memory() + stream.Position() + count);
+        stream.Seek(count, TSeekOrigin::soCurrent);
+    } else {
+        bytes.resize(static_cast<size_t>(count));
+        stream.ReadBuffer(bytes.data(), count);
+    }
     Load(std::make_unique<platform::TMappedStream>(std::move(bytes)));
 }
 

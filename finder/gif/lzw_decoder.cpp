@@ -14,23 +14,22 @@ namespace lumsift {
 using platform::EInvalidGraphic;
 
 inline int TDecoder::TBitReader::Read(int width) {
-    if (Count < width) {
-        if (End - Next >= 8) {
-            // Take eight bytes at once; the bytes beyond those counted are
-            // merged again, unchanged, by the next refill.
-            uint64_t v;
-            std::memcpy(&v, Next, 8);
-            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-            Bits |= v << Count;
-            Next += (63 - Count) >> 3;
-            Count |= 56;
-        } else {
-            while (Count <= 56 && Next < End) {
-                Bits |= uint64_t(*Next++) << Count;
-                Count += 8;
-            }
-            if (Count < width) return -1;
+    if (End - Next >= 8) {
+        // Top up to at least 56 bits from eight bytes at once, whether needed or
+        // not (no branch on the count); bytes beyond those counted are merged
+        // again, unchanged, by the next top-up.
+        uint64_t v;
+        std::memcpy(&v, Next, 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        Bits |= v << Count;
+        Next += (63 - Count) >> 3;
+        Count |= 56;
+    } else if (Count < width) {
+        while (Count <= 56 && (Next < End || NextBlock())) {
+            Bits |= uint64_t(*Next++) << Count;
+            Count += 8;
         }
+        if (Count < width) return -1;
     }
     const int code = int(Bits & ((uint64_t(1) << width) - 1));
     Bits >>= width;
@@ -38,18 +37,69 @@ inline int TDecoder::TBitReader::Read(int width) {
     return code;
 }
 
-TDecoder::TDecoder(int minCodeSize, platform::TMemoryStream& source) : minCodeSize_(minCodeSize) {
+bool TDecoder::TBitReader::NextBlock() {
+    if (!Chain || *Chain == 0) return false;
+    Next = Chain + 1;
+    End = Next + *Chain;
+    Chain = End;
+    return true;
+}
+
+namespace {
+int CheckedCodeSize(int minCodeSize) {
     if (minCodeSize < 2 || minCodeSize > 9)
         throw EInvalidGraphic(platform::Format(lzwtexts::InvalidCodeSize, minCodeSize));
-    codeWidth_ = minCodeSize + 1;
+    return minCodeSize;
+}
+}  // namespace
+
+TDecoder::TDecoder(int minCodeSize, platform::TMemoryStream& source)
+    : minCodeSize_(CheckedCodeSize(minCodeSize)), codeWidth_(minCodeSize + 1) {
     source.SetPosition(0);
     reader_.Next = source.Memory();
     reader_.End = source.Memory() + source.Size();
 }
 
+TDecoder::TDecoder(int minCodeSize, const uint8_t* subBlocks)
+    : minCodeSize_(CheckedCodeSize(minCodeSize)), codeWidth_(minCodeSize + 1) {
+    reader_.Next = reader_.End = reader_.Chain = subBlocks;
+}
+
 int TDecoder::ReadCode() { return reader_.Read(codeWidth_); }
 
 namespace {
+// Every literal's pixel (a literal above 255 keeps its low 8 bits), with room
+// for a 16-byte read from any of them.
+struct TLiterals {
+    uint8_t Bytes[512 + 16];
+    constexpr TLiterals() : Bytes() {
+        for (int i = 0; i < 512 + 16; ++i) Bytes[i] = uint8_t(i);
+    }
+};
+constexpr TLiterals Literals;
+
+inline void Copy16(uint8_t* d, const uint8_t* s) {
+    uint8_t block[16];
+    std::memcpy(block, s, 16);
+    std::memcpy(d, block, 16);
+}
+
+// The first values of the last two 64-byte chunks of the output that block
+// copies reached, so that what they ran over past the last string can be put back.
+struct TTailCopy {
+    static constexpr size_t Chunk = 64;
+    uint8_t Bytes[2][Chunk];
+    // Saves the chunk at `from` (a multiple of Chunk) and returns its end.
+    size_t Keep(const uint8_t* out, size_t total, size_t from) {
+        if (from < total) std::memcpy(Bytes[(from / Chunk) & 1], out + from, std::min(Chunk, total - from));
+        return from + Chunk;
+    }
+    // Restores [from, to), which lies within the last two chunks saved.
+    void PutBack(uint8_t* out, size_t to, size_t from) const {
+        for (size_t p = from; p < to; ++p) out[p] = Bytes[(p / Chunk) & 1][p % Chunk];
+    }
+};
+
 // Copies a code's string of n bytes from s to d, s before d. A source that runs
 // into the target (the string that starts with its own prefix) is copied forward,
 // so it repeats itself. Nothing past d + n is written.
@@ -125,20 +175,26 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
         out = scratch.get();
     }
     size_t cursor = 0;
+    // Bytes from here on have not been written yet; those before it that lie
+    // past the decoded pixels get their saved first values back.
+    size_t untouched = 0;
+    TTailCopy saved;
 
     // Code c stands for length[c] pixels, written before at start[c].
     uint16_t length[MaxCodes];
     uint32_t start[MaxCodes];
     const int clearCode = 1 << minCodeSize_;
     const int endCode = clearCode + 1;
-    for (int c = 0; c < clearCode; ++c) length[c] = 1;
+    for (int c = 0; c < clearCode; ++c) {
+        length[c] = 1;
+        start[c] = 0;
+    }
 
     TBitReader in = reader_;
     int codeWidth = minCodeSize_ + 1;
     int nextFree = clearCode + 2;
     int codeLimit = 1 << codeWidth;
-    int previous = 0;
-    size_t previousAt = 0;
+    size_t previousAt = 0, previousLength = 1;
 
     // The first code is taken as if a clear code came before it.
     const char* error = nullptr;
@@ -159,6 +215,7 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             }
             restart = true;
         }
+        bool repeat = false;  // the code names the entry it makes
         if (restart) {
             restart = false;
             if (code >= nextFree) code = 0;
@@ -166,8 +223,9 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             // The previous string and the first pixel of this one; a full table
             // takes no more entries, 12-bit codes go on until a clear code.
             if (nextFree < MaxCodes) {
+                repeat = code == nextFree;
                 start[nextFree] = uint32_t(previousAt);
-                length[nextFree] = uint16_t(length[previous] + 1);
+                length[nextFree] = uint16_t(previousLength + 1);
                 if (++nextFree == codeLimit && codeWidth < 12) {
                     codeLimit <<= 1;
                     ++codeWidth;
@@ -177,20 +235,36 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             error = lzwtexts::InvalidStream;
             break;
         }
-        previous = code;
         previousAt = cursor;
-        if (cursor < total) {
-            if (code < clearCode) {
-                out[cursor++] = uint8_t(code);  // a literal above 255 keeps its low 8 bits
-            } else {
-                const size_t n = length[code];
+        {
+            const size_t n = length[code];
+            previousLength = n;
+            // A literal's pixel comes from the table of all pixel values.
+            // Chosen without a branch: literals and strings come mixed.
+            const uintptr_t literal = uintptr_t(0) - uintptr_t(code < clearCode);
+            const uint8_t* s = reinterpret_cast<const uint8_t*>(
+                (reinterpret_cast<uintptr_t>(Literals.Bytes + code) & literal) |
+                (reinterpret_cast<uintptr_t>(out + start[code]) & ~literal));
+            if (total - cursor >= n + 16) {
+                // Whole 16-byte blocks, which may run up to 16 bytes past the
+                // string (put back at the end). A repeat's last pixel is its first.
+                while (cursor + n + 16 > untouched) untouched = saved.Keep(out, total, untouched);
+                uint8_t* d = out + cursor;
+                Copy16(d, s);
+                for (size_t k = 16; k < n; k += 16) Copy16(d + k, s + k);
+                if (repeat) d[n - 1] = s[0];
+                cursor += n;
+            } else if (code < clearCode) {
+                if (cursor < total) out[cursor++] = *s;
+            } else if (cursor < total) {
                 const size_t k = n < total - cursor ? n : total - cursor;
-                CopyString(out + cursor, out + start[code], k);
+                CopyString(out + cursor, s, k);
                 cursor += k;
             }
         }
         code = in.Read(codeWidth);
     }
+    saved.PutBack(out, std::min(untouched, total), cursor);
     reader_ = in;
     codeWidth_ = codeWidth;
     PlaceRows(bitmap, interlaced, out, cursor);

@@ -24,6 +24,9 @@ public:
     // Raises "Invalid LZW Code Size: %d" unless 2 <= minCodeSize <= 9.
     // The stream is rewound and read from memory; it must outlive the decoder.
     TDecoder(int minCodeSize, platform::TMemoryStream& source);
+    // Reads a chain of data sub-blocks in place, from its first size byte; the
+    // chain must end with its terminator inside memory.
+    TDecoder(int minCodeSize, const uint8_t* subBlocks);
     TDecoder(const TDecoder&) = delete;
     TDecoder& operator=(const TDecoder&) = delete;
 
@@ -41,10 +44,12 @@ public:
     // Bits of the image data, consumed lowest first.
     struct TBitReader {
         const uint8_t* Next = nullptr;
-        const uint8_t* End = nullptr;
+        const uint8_t* End = nullptr;  // of the current sub-block (or of all the data)
+        const uint8_t* Chain = nullptr;  // the next sub-block's size byte; null: none
         uint64_t Bits = 0;  // not yet used, lowest first
         int Count = 0;      // how many of Bits are valid
         inline int Read(int width);
+        bool NextBlock();
     };
 
 private:
