@@ -1,5 +1,7 @@
 #include "finder/gif/gif_blocks.h"
 
+#include "platform/core/mapped_stream.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,11 +33,17 @@ void ReadStringSubBlocks(TStream& stream, std::vector<std::string>& lines) {
     }
 }
 
-int64_t PassSubBlocks(platform::TBytesStream& source) {
+int64_t PassSubBlocks(platform::TBytesStream& source, bool dropPages) {
     const uint8_t* data = source.Memory();
     const int64_t size = source.Size();
     int64_t at = source.Position(), total = 0;
+    auto* mapped = dropPages ? dynamic_cast<platform::TMappedStream*>(&source) : nullptr;
+    int64_t dropped = at;
     for (;;) {
+        if (mapped && at - dropped >= (int64_t(1) << 20)) {
+            mapped->DropPages(dropped, at);
+            dropped = at;
+        }
         if (at < 0 || at >= size) {
             source.SetPosition(size);
             throw platform::EReadError(platform::texts::StreamRead);
@@ -133,12 +141,14 @@ TImageDescriptor::TImageDescriptor(TStream& stream, const TColorTable* globalTab
     if (HasLocalTable()) local_ = std::make_unique<TColorTable>(ColorTableBytes(PackedFields), stream);
 }
 
-TRasterData::TRasterData(TStream& stream) {
+TRasterData::TRasterData(TStream& stream, bool dropPages) {
     MinCodeSize = stream.ReadByte();
     // Bytes in memory are decoded where they are; others are copied out.
     if (auto* source = dynamic_cast<platform::TBytesStream*>(&stream)) {
         SubBlocks = source->Memory() + source->Position();
-        PassSubBlocks(*source);
+        PassSubBlocks(*source, dropPages);
+        if (auto* mapped = dropPages ? dynamic_cast<platform::TMappedStream*>(source) : nullptr)
+            mapped->DropPages(SubBlocks - source->Memory(), source->Position());
     } else {
         CopySubBlocks(stream, ImageData);
     }

@@ -45,7 +45,8 @@ void ReadStringSubBlocks(platform::TStream& stream, std::vector<std::string>& li
 // The contents of every sub-block until the terminator, joined, into target.
 void CopySubBlocks(platform::TStream& stream, platform::TStream& target);
 // Moves past the sub-blocks and their terminator; returns their data bytes.
-int64_t PassSubBlocks(platform::TBytesStream& source);
+// dropPages: a mapped file gives back the pages passed as it goes.
+int64_t PassSubBlocks(platform::TBytesStream& source, bool dropPages = false);
 void SkipSubBlocks(platform::TStream& stream);
 
 // A table size code c (0 to 7) means 2^(c + 1) entries of three bytes.
@@ -87,7 +88,9 @@ private:
 
 class TRasterData {
 public:
-    explicit TRasterData(platform::TStream& stream);
+    // dropPages: the sub-blocks are not read again soon (a mapped file gives
+    // back their pages once they are checked).
+    explicit TRasterData(platform::TStream& stream, bool dropPages = false);
     uint8_t MinCodeSize = 0;
     // The sub-blocks where they lie in the stream's memory (first size byte),
     // checked to end with their terminator; else null, and ImageData holds

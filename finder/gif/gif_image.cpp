@@ -144,19 +144,46 @@ void TGIFFrame::LoadFrame() {
     HasImage = true;
     Left = descriptor.Left;
     Top = descriptor.Top;
-    TRasterData raster(s);
+
+    // The first frame of a picture that is only to be drawn at one size is
+    // kept as drawn there (text drawn on the frame needs the whole of it).
+    bool hasText = false;
+    if (extensions)
+        for (const auto& extension : *extensions) hasText |= dynamic_cast<const TPlainTextExtension*>(extension.get()) != nullptr;
+    const platform::TRect fit = data_.DrawWidth > 0 && data_.DrawHeight > 0 && data_.Width > 0 && data_.Height > 0
+                                    ? platform::FitInside(data_.Width, data_.Height, data_.DrawWidth, data_.DrawHeight)
+                                    : platform::TRect{};
+    const bool drawnOnly = fit.Width() > 0 && fit.Height() > 0 && !hasText && data_.Frames && data_.Frames->Count() == 0;
+    TRasterData raster(s, drawnOnly);
 
     // Refuse a declared size whose pixels cannot be had before allocating them.
     const int64_t stride = ((int64_t(descriptor.Width) * 8 + 31) / 32) * 4;
     if (!data_.ReserveFrameBytes(stride * descriptor.Height))
         throw platform::EOutOfResources(platform::texts::OutOfResources);
+    const TColorTable* table = descriptor.ColorTable();
+    if (drawnOnly && raster.SubBlocks) {
+        auto drawn = std::make_unique<TDrawn>();
+        drawn->Width = fit.Width();
+        drawn->Height = fit.Height();
+        drawn->SubBlocks = raster.SubBlocks;
+        drawn->MinCodeSize = raster.MinCodeSize;
+        drawn->FrameWidth = descriptor.Width;
+        drawn->FrameHeight = descriptor.Height;
+        drawn->Interlaced = descriptor.Interlaced();
+        if (table) drawn->Palette = table->MakePalette();
+        DecodeDrawn(std::move(drawn));
+        bitmap_.OnChanging = [] {
+            throw platform::EInvalidGraphicOperation(platform::Format(giftexts::CannotModify, ClassName));
+        };
+        return;
+    }
+
     try {
         bitmap_.SetPixelFormat(platform::TPixelFormat::pf8bit);
         bitmap_.SetSize(descriptor.Width, descriptor.Height);
     } catch (const std::bad_alloc&) {
         throw platform::EOutOfResources(platform::texts::OutOfResources);
     }
-    const TColorTable* table = descriptor.ColorTable();
     if (table) {
         if (platform::HPALETTE palette = table->MakePalette()) bitmap_.SetPalette(palette);
     }
@@ -182,10 +209,103 @@ void TGIFFrame::LoadFrame() {
     };
 }
 
+namespace {
+// Each target pixel shows the screen pixel nearest to its centre.
+int Nearest(int i, int n, int m) { return int((int64_t(2 * i + 1) * m) / (2 * int64_t(n))); }
+
+// Takes the rows a drawing needs and keeps the pixels it shows of them.
+class TDrawnRows : public TDecoder::TRowTarget {
+public:
+    // firstRow[r] .. firstRow[r + 1]: the drawn rows that show frame row r;
+    // column[k]: the frame column drawn column k shows.
+    TDrawnRows(int frameWidth, std::vector<int> firstRow, std::vector<int> column, platform::TBitmap& out,
+               platform::TMappedStream& stream, const uint8_t* data)
+        : line_(size_t(frameWidth)), firstRow_(std::move(firstRow)), column_(std::move(column)), out_(out),
+          stream_(stream), dropped_(data - stream.Memory()) {}
+    // The file's pages behind the reader are given back as it goes (a megabyte
+    // at a time), so that a large image does not stay in memory.
+    void Passed(const uint8_t* next) override {
+        const int64_t at = next - stream_.Memory() - 64;
+        if (at - dropped_ < (int64_t(1) << 20)) return;
+        stream_.DropPages(dropped_, at);
+        dropped_ = at;
+    }
+    uint8_t* Row(int y) override { return firstRow_[size_t(y)] < firstRow_[size_t(y) + 1] ? line_.data() : nullptr; }
+    void Done(int y) override {
+        for (int j = firstRow_[size_t(y)]; j < firstRow_[size_t(y) + 1]; ++j) {
+            uint8_t* to = out_.ScanLine(j);
+            for (size_t k = 0; k < column_.size(); ++k) to[k] = line_[size_t(column_[k])];
+        }
+    }
+
+private:
+    std::vector<uint8_t> line_;
+    std::vector<int> firstRow_, column_;
+    platform::TBitmap& out_;
+    platform::TMappedStream& stream_;
+    int64_t dropped_;
+};
+}  // namespace
+
+void TGIFFrame::DecodeDrawn(std::unique_ptr<TDrawn> drawn) {
+    TDrawn& d = *drawn;
+    const int W = data_.Width, H = data_.Height;
+    const int fx0 = std::min<int>(Left, W), fx1 = std::min<int>(Left + d.FrameWidth, W);
+    const int fy0 = std::min<int>(Top, H), fy1 = std::min<int>(Top + d.FrameHeight, H);
+    // Drawn columns and rows inside the frame: a run each, the mapping being monotonic.
+    std::vector<int> column;
+    d.Left = d.Right = 0;
+    for (int i = 0; i < d.Width; ++i) {
+        const int sx = Nearest(i, d.Width, W);
+        if (sx < fx0 || sx >= fx1) continue;
+        if (column.empty()) d.Left = i;
+        d.Right = i + 1;
+        column.push_back(sx - Left);
+    }
+    std::vector<int> firstRow(size_t(d.FrameHeight) + 1, 0);
+    d.Top = d.Bottom = 0;
+    for (int j = 0; j < d.Height; ++j) {
+        const int sy = Nearest(j, d.Height, H);
+        if (sy < fy0 || sy >= fy1) continue;
+        if (d.Bottom == 0) d.Top = j;
+        d.Bottom = j + 1;
+        ++firstRow[size_t(sy - Top) + 1];
+    }
+    for (size_t r = 1; r < firstRow.size(); ++r) firstRow[r] += firstRow[r - 1];
+    d.Pixels.SetPixelFormat(platform::TPixelFormat::pf8bit);
+    d.Pixels.SetSize(d.Right - d.Left, d.Bottom - d.Top);
+    if (d.Palette) d.Pixels.SetPalette(d.Palette);
+    platform::TMappedStream& stream = *data_.Stream;
+    TDrawnRows rows(d.FrameWidth, std::move(firstRow), std::move(column), d.Pixels, stream, d.SubBlocks);
+    TDecoder(d.MinCodeSize, d.SubBlocks).DecodeRows(d.FrameWidth, d.FrameHeight, d.Interlaced, rows);
+    drawn_ = std::move(drawn);
+}
+
+void TGIFFrame::DecodeWhole() {
+    const std::unique_ptr<TDrawn> d = std::move(drawn_);
+    auto lock = std::move(bitmap_.OnChanging);
+    bitmap_.OnChanging = nullptr;
+    try {
+        bitmap_.SetPixelFormat(platform::TPixelFormat::pf8bit);
+        bitmap_.SetSize(d->FrameWidth, d->FrameHeight);
+    } catch (const std::bad_alloc&) {
+        throw platform::EOutOfResources(platform::texts::OutOfResources);
+    }
+    if (d->Palette) bitmap_.SetPalette(d->Palette);
+    TDecoder(d->MinCodeSize, d->SubBlocks).DecodeInto(bitmap_, d->Interlaced);
+    bitmap_.OnChanging = std::move(lock);
+}
+
+platform::TBitmap& TGIFFrame::Bitmap() {
+    if (drawn_) DecodeWhole();
+    return bitmap_;
+}
+
 void TGIFFrame::DrawScreen(platform::TBitmap& target, const platform::TRect& dest, platform::TCopyMode mode) {
     const int W = data_.Width, H = data_.Height;
     const int dw = dest.Width(), dh = dest.Height();
     if (W <= 0 || H <= 0 || dw <= 0 || dh <= 0 || target.Empty()) return;
+    if (drawn_ && (dw != drawn_->Width || dh != drawn_->Height)) DecodeWhole();
     // Only the part of dest inside the target is made.
     const int x0 = std::max(0, -dest.Left), x1 = std::min(dw, target.Width() - dest.Left);
     const int y0 = std::max(0, -dest.Top), y1 = std::min(dh, target.Height() - dest.Top);
@@ -199,30 +319,37 @@ void TGIFFrame::DrawScreen(platform::TBitmap& target, const platform::TRect& des
         background = pack(e[0], e[1], e[2]);
     }
     uint32_t colors[256];
-    const std::vector<platform::TPaletteEntry>& table = bitmap_.ColorTable();
+    const std::vector<platform::TPaletteEntry>& table = (drawn_ ? drawn_->Pixels : bitmap_).ColorTable();
     for (size_t i = 0; i < 256; ++i)
         colors[i] = i < table.size() ? pack(table[i].peRed, table[i].peGreen, table[i].peBlue) : 0;
     if (TransparentIndex >= 0) colors[TransparentIndex] = background;
 
-    // Each target pixel shows the screen pixel nearest to its centre: the frame's
-    // where the frame lies, the background elsewhere.
-    auto nearest = [](int i, int n, int m) { return int((int64_t(2 * i + 1) * m) / (2 * int64_t(n))); };
+    // The frame's pixel where the frame lies, the background elsewhere: for each
+    // target column the pixel of a frame row it shows, and each target row's frame row.
     const int fx0 = std::min<int>(Left, W), fx1 = std::min<int>(Left + bitmap_.Width(), W);
     const int fy0 = std::min<int>(Top, H), fy1 = std::min<int>(Top + bitmap_.Height(), H);
     std::vector<int> column(size_t(x1 - x0));
     for (int i = x0; i < x1; ++i) {
-        const int sx = nearest(i, dw, W);
-        column[size_t(i - x0)] = sx >= fx0 && sx < fx1 ? sx - Left : -1;
+        if (drawn_) {
+            column[size_t(i - x0)] = i >= drawn_->Left && i < drawn_->Right ? i - drawn_->Left : -1;
+        } else {
+            const int sx = Nearest(i, dw, W);
+            column[size_t(i - x0)] = sx >= fx0 && sx < fx1 ? sx - Left : -1;
+        }
     }
+    auto rowOf = [&](int j) -> const uint8_t* {
+        if (drawn_) return j >= drawn_->Top && j < drawn_->Bottom ? drawn_->Pixels.ScanLine(j - drawn_->Top) : nullptr;
+        const int sy = Nearest(j, dh, H);
+        return sy >= fy0 && sy < fy1 ? bitmap_.ScanLine(sy - Top) : nullptr;
+    };
     platform::TBitmap part(x1 - x0, y1 - y0, platform::TPixelFormat::pf32bit);
     for (int j = y0; j < y1; ++j) {
         auto* out = reinterpret_cast<uint32_t*>(part.ScanLine(j - y0));
-        const int sy = nearest(j, dh, H);
-        if (sy < fy0 || sy >= fy1) {
+        const uint8_t* in = rowOf(j);
+        if (!in) {
             std::fill(out, out + (x1 - x0), background);
             continue;
         }
-        const uint8_t* in = bitmap_.ScanLine(sy - Top);
         for (size_t i = 0; i < column.size(); ++i) out[i] = column[i] < 0 ? background : colors[in[column[i]]];
     }
     platform::StretchBlt(target, platform::Rect(dest.Left + x0, dest.Top + y0, dest.Left + x1, dest.Top + y1), part,
@@ -247,11 +374,17 @@ int TGIFImage::Height() const { return data_->Height; }
 bool TGIFImage::Empty() const { return !data_->Stream || data_->Stream->Size() == 0; }
 
 void TGIFImage::Draw(platform::TCanvas& canvas, const platform::TRect& rect) {
-    FrameBitmap(currentFrame_);  // raises for a missing frame
-    (*data_->Frames)[currentFrame_].DrawScreen(canvas.Bitmap(), rect, canvas.CopyMode);
+    Frame(currentFrame_).DrawScreen(canvas.Bitmap(), rect, canvas.CopyMode);
+}
+
+void TGIFImage::SetScaleTarget(int w, int h) {
+    drawWidth_ = std::max(0, w);
+    drawHeight_ = std::max(0, h);
 }
 
 void TGIFImage::Load(std::unique_ptr<platform::TMappedStream> bytes) {
+    data_->DrawWidth = drawWidth_;
+    data_->DrawHeight = drawHeight_;
     data_->Stream = std::move(bytes);
     SelectFrame(0);
 }
@@ -357,15 +490,17 @@ void TGIFImage::SelectFrame(int index) {
     Changed();
 }
 
-platform::TBitmap& TGIFImage::FrameBitmap(int index) {
+TGIFFrame& TGIFImage::Frame(int index) {
     data_->EnsureParsed();
     const int count = data_->Frames->Count();
     if (index < 0 || index >= count) {
         const std::string text = platform::Format(giftexts::InvalidFrame, index);
         throw platform::EInvalidGraphic(platform::Format(text.c_str(), count - 1));
     }
-    return (*data_->Frames)[index].Bitmap();
+    return (*data_->Frames)[index];
 }
+
+platform::TBitmap& TGIFImage::FrameBitmap(int index) { return Frame(index).Bitmap(); }
 
 void RegisterGifFormat() {
     platform::RegisterFileFormat("GIF", "Graphics Interchange Format",

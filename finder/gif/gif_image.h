@@ -8,6 +8,7 @@
 
 #include "finder/gif/gif_blocks.h"
 #include "platform/core/canvas.h"
+#include "platform/core/decode_hint.h"
 #include "platform/core/graphics.h"
 #include "platform/core/mapped_stream.h"
 #include "platform/core/streams.h"
@@ -27,7 +28,8 @@ public:
     // Reads the frame's extensions and image from the data's stream, which
     // stands just after the frame's first byte, and decodes the image.
     void LoadFrame();
-    platform::TBitmap& Bitmap() { return bitmap_; }
+    // The decoded image; a frame kept only as drawn (below) is decoded in full first.
+    platform::TBitmap& Bitmap();
     TGIFData& Data() const { return data_; }
     // Draws the logical screen with this frame at its place, stretched into
     // dest of target (nearest pixels, lines deleted): the background colour
@@ -45,8 +47,26 @@ public:
     bool HasImage = false;
 
 private:
+    // The screen pixels that drawing into a rectangle of one size shows, kept
+    // instead of the whole image: the frame's part of it, rows [Top, Bottom)
+    // and columns [Left, Right) of that rectangle.
+    struct TDrawn {
+        int Width = 0, Height = 0;
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+        platform::TBitmap Pixels;
+        // What decoding the whole image again takes.
+        const uint8_t* SubBlocks = nullptr;
+        int MinCodeSize = 0, FrameWidth = 0, FrameHeight = 0;
+        bool Interlaced = false;
+        platform::HPALETTE Palette;
+    };
+    // Decodes the image straight into the pixels drawing it at w x h shows.
+    void DecodeDrawn(std::unique_ptr<TDrawn> drawn);
+    void DecodeWhole();
+
     TGIFData& data_;
     platform::TBitmap bitmap_;
+    std::unique_ptr<TDrawn> drawn_;  // set while the image is kept as drawn only
 };
 
 // The bytes of a GIF file and what is parsed from them, shared by the images
@@ -84,6 +104,9 @@ public:
     uint8_t AspectRatio = 0;
     // The looping block's repeat count (0: endlessly), -1 when the file has none.
     int LoopCount = -1;
+    // When set, the first frame is kept only as drawing it fitted into a
+    // rectangle of this size shows it (see TScaledDecode).
+    int DrawWidth = 0, DrawHeight = 0;
 
 private:
     ~TGIFData() = default;
@@ -96,7 +119,7 @@ private:
 int64_t FrameMemoryLimit();
 void SetFrameMemoryLimit(int64_t bytes);
 
-class TGIFImage : public platform::TGraphic {
+class TGIFImage : public platform::TGraphic, public platform::TScaledDecode {
 public:
     static constexpr const char* ClassName = "TGIFImage";
     TGIFImage();
@@ -120,6 +143,11 @@ public:
     // then the bytes.
     void ReadData(platform::TStream& stream);
     void WriteData(platform::TStream& stream);
+
+    // The next load keeps the first frame only as drawn fitted into w x h
+    // (as a preview of that size draws it); 0 x 0 keeps whole frames. Drawing
+    // at any other size, or asking for the frame's bitmap, decodes it in full.
+    void SetScaleTarget(int w, int h) override;
 
     // Stores the smaller of value and the logical screen size.
     void SetWidth(int value);
@@ -145,10 +173,13 @@ public:
 private:
     void Reset();
     void Load(std::unique_ptr<platform::TMappedStream> bytes);
+    // Frame index; raises "Invalid frame number %d (0..%d)".
+    TGIFFrame& Frame(int index);
 
     TGIFData* data_;
     int currentFrame_ = -1;
     int requestedWidth_ = 0, requestedHeight_ = 0;
+    int drawWidth_ = 0, drawHeight_ = 0;
 };
 
 // Errors the reader goes on from (a plain-text extension it cannot draw) go to

@@ -272,4 +272,147 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     if (error) throw EInvalidGraphic(error);
 }
 
+namespace {
+// Rows in the order the data gives them: plain, or the four passes of an
+// interlaced frame; -1 once past the last.
+class TRowOrder {
+public:
+    TRowOrder(int height, bool interlaced) : height_(height), interlaced_(interlaced) {
+        row_ = height > 0 ? 0 : -1;
+    }
+    int Row() const { return row_; }
+    void Next() {
+        if (row_ < 0) return;
+        if (!interlaced_) {
+            row_ = row_ + 1 < height_ ? row_ + 1 : -1;
+            return;
+        }
+        static constexpr int passStart[4] = {0, 4, 2, 1};
+        static constexpr int passStep[4] = {8, 8, 4, 2};
+        row_ += passStep[pass_];
+        while (row_ >= height_) {
+            if (++pass_ == 4) {
+                row_ = -1;
+                return;
+            }
+            row_ = passStart[pass_];
+        }
+    }
+
+private:
+    int height_;
+    bool interlaced_;
+    int row_;
+    int pass_ = 0;
+};
+}  // namespace
+
+void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& target) {
+    // Code c is the string of prefix[c] followed by suffix[c]: length[c]
+    // pixels starting with first[c].
+    uint16_t prefix[MaxCodes], length[MaxCodes];
+    uint8_t suffix[MaxCodes], first[MaxCodes];
+    uint8_t spelt[MaxCodes];
+    const int clearCode = 1 << minCodeSize_;
+    const int endCode = clearCode + 1;
+    for (int c = 0; c < clearCode; ++c) {
+        prefix[c] = 0;
+        length[c] = 1;
+        suffix[c] = first[c] = uint8_t(c);  // a literal above 255 keeps its low 8 bits
+    }
+
+    TBitReader in = reader_;
+    TRowOrder order(width > 0 ? height : 0, interlaced);
+    int x = 0;
+    uint8_t* row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
+    // Puts the string of code into the rows; pixels past the last row are
+    // dropped. True when a row was finished.
+    auto emit = [&](int code) {
+        size_t n = length[code], at = 0;
+        if (!row && size_t(width - x) > n) {
+            x += int(n);  // inside a row that is not taken
+            return false;
+        }
+        bool finished = false;
+        const uint8_t* string = nullptr;
+        while (n > 0 && order.Row() >= 0) {
+            const size_t take = std::min(n, size_t(width - x));
+            if (row) {
+                if (!string) {
+                    int p = code;
+                    for (size_t k = length[code]; k-- > 1; p = prefix[p]) spelt[k] = suffix[p];
+                    spelt[0] = first[code];
+                    string = spelt;
+                }
+                std::memcpy(row + x, string + at, take);
+            }
+            x += int(take);
+            at += take;
+            n -= take;
+            if (x == width) {
+                if (row) target.Done(order.Row());
+                finished = true;
+                order.Next();
+                x = 0;
+                row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
+            }
+        }
+        return finished;
+    };
+
+    int codeWidth = minCodeSize_ + 1;
+    int nextFree = clearCode + 2;
+    int codeLimit = 1 << codeWidth;
+    int previous = 0;
+
+    const char* error = nullptr;
+    int code = in.Read(codeWidth);
+    bool restart = true;
+    while (code >= 0 && code != endCode) {
+        if (code == clearCode) {
+            codeWidth = minCodeSize_ + 1;
+            nextFree = clearCode + 2;
+            codeLimit = 1 << codeWidth;
+            do {
+                code = in.Read(codeWidth);
+            } while (code == clearCode);
+            if (code < 0) break;
+            if (code == endCode) {
+                error = lzwtexts::InvalidStream;
+                break;
+            }
+            restart = true;
+        }
+        if (restart) {
+            restart = false;
+            if (code >= nextFree) code = 0;
+        } else if (code <= nextFree) {
+            if (nextFree < MaxCodes) {
+                const uint8_t head = first[previous];
+                prefix[nextFree] = uint16_t(previous);
+                length[nextFree] = uint16_t(length[previous] + 1);
+                first[nextFree] = head;
+                suffix[nextFree] = code == nextFree ? head : first[code];
+                if (++nextFree == codeLimit && codeWidth < 12) {
+                    codeLimit <<= 1;
+                    ++codeWidth;
+                }
+            }
+        } else {
+            error = lzwtexts::InvalidStream;
+            break;
+        }
+        previous = code;
+        if (emit(code)) target.Passed(in.Next);
+        code = in.Read(codeWidth);
+    }
+    if (row && x > 0) {
+        std::memset(row + x, 0, size_t(width - x));
+        target.Done(order.Row());
+    }
+    reader_ = in;
+    codeWidth_ = codeWidth;
+    if (error) throw EInvalidGraphic(error);
+}
+
 }  // namespace lumsift

@@ -36,6 +36,23 @@ public:
     // end code ends the decode quietly; the pixels decoded so far stay.
     void DecodeInto(platform::TBitmap& bitmap, bool interlaced);
 
+    // Where DecodeRows puts the rows of a frame: a buffer of the frame's width
+    // for row y, or null to skip that row; Done(y) when its buffer is full
+    // (a row the data ends in is filled up with 0).
+    class TRowTarget {
+    public:
+        virtual uint8_t* Row(int y) = 0;
+        virtual void Done(int y) = 0;
+        // The image data before `next` has been read (told after each row).
+        virtual void Passed(const uint8_t* next) { (void)next; }
+
+    protected:
+        ~TRowTarget() = default;
+    };
+    // Decodes as DecodeInto does (same pixels, same errors), a row at a time,
+    // spelling out only the pixels of rows the target takes.
+    void DecodeRows(int width, int height, bool interlaced, TRowTarget& target);
+
     // The next code of the current width, or -1 when the data has run out.
     int ReadCode();
 

@@ -1,30 +1,12 @@
 #include "finder/picture/preview_drawing.h"
 
-#include <cmath>
-
 #include "finder/gif/gif_image.h"
 #include "platform/core/decode_hint.h"
 #include "platform/core/exceptions.h"
 
 namespace lumsift {
 
-namespace {
-// ratio * n truncated toward zero, taken from the exact product: a double
-// product may round up onto a whole number (0.7 held as 0.69999... times 100
-// gives 70.0, the truncated product is 69). ratio and n are positive.
-int TruncatedProduct(double ratio, int n) {
-    const double p = ratio * n;
-    const double below = std::fma(ratio, double(n), -p);  // exact product minus p
-    const double whole = std::floor(p);
-    return int(p == whole && below < 0 ? whole - 1 : whole);
-}
-}  // namespace
-
-platform::TRect FitRect(int w, int h, int W, int H) {
-    const int a = TruncatedProduct(double(H) / double(h), w);  // width when the height fills
-    const int b = TruncatedProduct(double(W) / double(w), h);  // height when the width fills
-    return a > W ? platform::Rect(0, 0, W, b) : platform::Rect(0, 0, a, H);
-}
+platform::TRect FitRect(int w, int h, int W, int H) { return platform::FitInside(w, h, W, H); }
 
 void ShowPreviewPicture(const std::string& path, int W, int H, const platform::TBitmap& fallback,
                         std::unique_ptr<platform::TPicture>& picture, std::string& error,

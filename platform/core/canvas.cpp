@@ -189,4 +189,22 @@ int TFont::Size() const {
 
 void TFont::SetSize(int points) { Height = -int(std::lround(double(points) * Screen().PixelsPerInch / 72.0)); }
 
+namespace {
+// ratio * n truncated toward zero, taken from the exact product: a double
+// product may round up onto a whole number (0.7 held as 0.69999... times 100
+// gives 70.0, the truncated product is 69). ratio and n are positive.
+int TruncatedProduct(double ratio, int n) {
+    const double p = ratio * n;
+    const double below = std::fma(ratio, double(n), -p);  // exact product minus p
+    const double whole = std::floor(p);
+    return int(p == whole && below < 0 ? whole - 1 : whole);
+}
+}  // namespace
+
+TRect FitInside(int w, int h, int W, int H) {
+    const int a = TruncatedProduct(double(H) / double(h), w);  // width when the height fills
+    const int b = TruncatedProduct(double(W) / double(w), h);  // height when the width fills
+    return a > W ? Rect(0, 0, W, b) : Rect(0, 0, a, H);
+}
+
 }  // namespace platform

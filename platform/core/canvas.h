@@ -88,4 +88,8 @@ void StretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect
 // (stretched likewise) is set.
 void MaskedStretchBlt(TBitmap& dst, const TRect& dest, const TBitmap& src, const TBitmap& mask);
 
+// The largest rectangle at (0, 0) inside W x H with the sides of a w x h
+// picture in proportion (each side truncated from the exact product).
+TRect FitInside(int w, int h, int W, int H);
+
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/core/mapped_stream.h"
 
+#include <algorithm>
+
 #include <sys/mman.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -28,6 +31,14 @@ TMappedStream::TMappedStream(TFileStream& file) : TBytesStream(nullptr, 0) {
     uint8_t buffer[65536];
     for (int64_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) owned_.insert(owned_.end(), buffer, buffer + n);
     SetBytes(owned_.data(), static_cast<int64_t>(owned_.size()));
+}
+
+void TMappedStream::DropPages(int64_t from, int64_t to) {
+    if (!map_) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(Memory() + std::max<int64_t>(from, 0)) + page - 1) & ~(page - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(Memory() + std::min(to, Size())) & ~(page - 1);
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 TMappedStream::~TMappedStream() {

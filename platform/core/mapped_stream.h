@@ -15,6 +15,9 @@ public:
     // be mapped (pipes, special files).
     explicit TMappedStream(TFileStream& file);
     ~TMappedStream() override;
+    // Bytes [from, to) of the stream are done with for now: a mapped file gives
+    // back the memory of the whole pages among them (read again when touched).
+    void DropPages(int64_t from, int64_t to);
     TMappedStream(const TMappedStream&) = delete;
     TMappedStream& operator=(const TMappedStream&) = delete;
 
