@@ -14,7 +14,7 @@
 #include "flip/flip_label.h"
 #include "maker/flip_file.h"
 #include "platform/application.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 using namespace platform;
 using namespace tabulon;

@@ -20,7 +20,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/streams.h"
-#include "platform/jpeg_image.h"
+#include "platform/gui/jpeg_image.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gif/reduce/reduce.h"
 #include "gif/reduce/reduction_names.h"
 #include "platform/core/graphics.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 #include "platform/toolkit.h"
 
 namespace {

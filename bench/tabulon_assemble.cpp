@@ -16,7 +16,7 @@
 #include "gif/gif_image.h"
 #include "platform/core/graphics.h"
 #include "platform/core/heap.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 #include "platform/toolkit.h"
 
 namespace {

@@ -8,7 +8,7 @@ set(PACKAGE_MAINTAINER "The Tabulon Makers <tabulon@example.org>")
 set(_made ${PROJECT_BINARY_DIR}/share)
 
 install(TARGETS lumsift tabulon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS lumsift-window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/lumsift)
+install(TARGETS lumsift-window lumsift-preview RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/lumsift)
 install(TARGETS tabulon-window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tabulon)
 install(FILES assets/desktop/lumsift.desktop assets/desktop/tabulon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "finder/assets.h"
 #include "finder/help.h"
+#include "finder/picture/assets.h"
 #include "finder/settings.h"
 #include "platform/application.h"
 #include "platform/shell.h"

@@ -15,7 +15,7 @@
 #include "platform/application.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace lumsift {
 

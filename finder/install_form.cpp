@@ -14,14 +14,14 @@
 #include <cstdlib>
 #include <exception>
 
-#include "finder/assets.h"
 #include "finder/core/search_options.h"
 #include "finder/core/window_program.h"
+#include "finder/picture/assets.h"
 #include "platform/application.h"
-#include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
+#include "platform/gui/canvas_text.h"
 #include "platform/icon_theme.h"
 #include "platform/shell.h"
 

@@ -1,5 +1,6 @@
 // lumsift: the picture finder. --help, --version and --find run here without loading the
-// toolkit; the window, the installation mode and --preview run in lumsift-window.
+// toolkit; the window and the installation mode run in lumsift-window, --preview in
+// lumsift-preview.
 #include "finder/core/command_line.h"
 #include "finder/core/window_program.h"
 
@@ -7,7 +8,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const auto preview = [&](const std::vector<std::string>&) { return lumsift::RunWindowProgram(argv); };
+    const auto preview = [&](const std::vector<std::string>&) { return lumsift::RunPreviewProgram(argv); };
     if (auto status = lumsift::RunCommandLine(argc, argv, preview)) return *status;
     return lumsift::RunWindowProgram(argv);
 }

@@ -1,4 +1,5 @@
-// lumsift-window: the picture finder's window, its installation mode and --preview.
+// lumsift-window: the picture finder's window and its installation mode (--preview goes on to
+// lumsift-preview).
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
@@ -6,17 +7,17 @@
 #include <vector>
 
 #include "finder/about_box.h"
-#include "finder/command_line.h"
 #include "finder/core/command_line.h"
+#include "finder/core/window_program.h"
 #include "finder/image_form.h"
 #include "finder/install_mode.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
-#include "finder/picture_formats.h"
+#include "finder/picture/picture_formats.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
-    const auto preview = [&](const std::vector<std::string>& args) { return lumsift::RunPreviewMode(argc, argv, args); };
+    const auto preview = [&](const std::vector<std::string>&) { return lumsift::RunPreviewProgram(argv); };
     if (auto status = lumsift::RunCommandLine(argc, argv, preview)) return *status;
     auto& app = platform::Application();
     app.Initialize(argc, argv);

@@ -16,10 +16,10 @@
 #include <filesystem>
 
 #include "finder/about_box.h"
-#include "finder/assets.h"
 #include "finder/gif/gif_image.h"
 #include "finder/help.h"
 #include "finder/image_form.h"
+#include "finder/picture/assets.h"
 #include "finder/settings.h"
 #include "platform/application.h"
 #include "platform/core/canvas.h"
@@ -108,7 +108,7 @@ TForm1::TForm1(bool russian, QWidget* parent) : QWidget(parent), RussianInterfac
     }
     Bevel1 = place(new QFrame(this), 0, 24, 256, 282, TAnchor::Preview);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Image1 = place(new platform::TImage(this), 1, 25, 254, 280, TAnchor::Preview);
+    Image1 = place(new platform::TImage(this), 1, 25, PreviewWidth, PreviewHeight, TAnchor::Preview);
     Label3 = place(CentredLabel(this, "Select Drive"), 256, 24, 145, 16);
     DriveComboBox1 = place(new platform::TDriveComboBox(this), 256, 40, 145, 22);
     Label2 = place(CentredLabel(this, "Select Directory"), 258, 64, 140, 16);

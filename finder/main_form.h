@@ -21,6 +21,7 @@
 #include "finder/core/folder_walk.h"
 #include "finder/core/result_order.h"
 #include "finder/core/search_options.h"
+#include "finder/picture/preview_drawing.h"
 #include "platform/controls.h"
 #include "platform/core/file_sizes.h"
 #include "platform/core/graphics.h"
@@ -213,8 +214,5 @@ private:
     QTimer previewReload_;
     platform::TFileSizeFetcher sizes_;
 };
-
-// The preview's fit: the rectangle a w x h picture takes in a W x H preview.
-platform::TRect FitRect(int w, int h, int W, int H);
 
 }  // namespace lumsift

@@ -1,19 +1,16 @@
-// Showing the current picture: selection, preview fit, slide show, full-size
+// Showing the current picture: selection, preview, slide show, full-size
 // view and the desktop hand-offs of the result table.
 #include <QString>
 
-#include "finder/gif/gif_image.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
+#include "finder/picture/preview_drawing.h"
 #include "platform/core/canvas.h"
-#include "platform/core/decode_hint.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
 #include "platform/shell.h"
 
 namespace lumsift {
-
-platform::TRect FitRect(int w, int h, int W, int H) { return platform::FitInside(w, h, W, H); }
 
 void TForm1::ListBox1Click() {
     const int k = ListBox1.ItemIndex;
@@ -32,36 +29,12 @@ void TForm1::ShowPreview(const std::string& path) {
     Grid->setToolTip(qpath + "\n" + QString::fromStdString(GridHint));
     Image1->setToolTip(qpath + "\n" + QString::fromStdString(PreviewHint));
     const int W = Image1->width(), H = Image1->height();
-    LastPreviewError.clear();
-    try {
-        PreviewPicture = std::make_unique<platform::TPicture>();
-        {
-            // Large pictures need not be decoded beyond the preview's size.
-            platform::TDecodeHintScope hint(W, H);
-            PreviewPicture->LoadFromFile(path);
-        }
-        DrawPreview();
-    } catch (const std::exception& e) {
-        LastPreviewError = e.what();
-        // A GIF that cannot be drawn says why its parse stopped.
-        if (auto* gif = dynamic_cast<const TGIFImage*>(PreviewPicture ? PreviewPicture->Graphic() : nullptr))
-            if (const std::string reason = gif->ParseErrorText(); !reason.empty()) LastPreviewError = reason;
-        PreviewPicture = std::make_unique<platform::TPicture>();
-        PreviewPicture->SetGraphic(std::make_unique<platform::TBitmap>(FallbackBitmap));
-        DrawPreview();
-    }
+    ShowPreviewPicture(path, W, H, FallbackBitmap, PreviewPicture, LastPreviewError, [this] { DrawPreview(); });
 }
 
 void TForm1::DrawPreview() {
-    const int W = Image1->width(), H = Image1->height();
-    platform::TCanvas& canvas = Image1->Canvas();
-    canvas.Brush.Color = platform::clBlack;
-    canvas.FillRect(platform::Rect(0, 0, W, H));
     Image1->update();
-    if (!PreviewPicture || !PreviewPicture->Graphic()) return;
-    const int w = PreviewPicture->Width(), h = PreviewPicture->Height();
-    if (w <= 0 || h <= 0) throw platform::EInvalidGraphic(platform::texts::InvalidImage);
-    canvas.StretchDraw(FitRect(w, h, W, H), *PreviewPicture->Graphic());
+    DrawPreviewPicture(Image1->Canvas(), Image1->width(), Image1->height(), PreviewPicture.get());
 }
 
 void TForm1::ClearPreview() {

@@ -15,7 +15,7 @@
 #include <exception>
 
 #include "platform/application.h"
-#include "platform/canvas_text.h"
+#include "platform/gui/canvas_text.h"
 
 namespace tabulon {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/icon.h"
+#include "platform/gui/icon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::TIcon icon;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/core/exceptions.h"
-#include "platform/jpeg_image.h"
+#include "platform/gui/jpeg_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Keep each picture well inside the fuzzer's memory limit.

@@ -8,7 +8,7 @@
 
 #include "gif/gif_image.h"
 #include "platform/core/exceptions.h"
-#include "platform/svg_image.h"
+#include "platform/gui/svg_image.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "platform/application.h"
-#include "platform/canvas_text.h"
+#include "platform/gui/canvas_text.h"
 #include "platform/open_picture_dialog.h"
 
 namespace tabulon {

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "platform/application.h"
-#include "platform/canvas_text.h"
+#include "platform/gui/canvas_text.h"
 #include "platform/shell.h"
 
 namespace tabulon {

@@ -27,11 +27,11 @@
 #include "maker/help_window.h"
 #include "maker/maker_info.h"
 #include "platform/application.h"
-#include "platform/canvas_text.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format_float.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/gui/canvas_text.h"
 #include "platform/icon_theme.h"
 #include "platform/shell.h"
 

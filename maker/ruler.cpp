@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/canvas_paint.h"
-#include "platform/canvas_text.h"
 #include "platform/core/format_float.h"
+#include "platform/gui/canvas_paint.h"
+#include "platform/gui/canvas_text.h"
 
 namespace tabulon {
 

@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/core/event_loop.h"
 #include "platform/core/exceptions.h"
+#include "platform/gui/graphics_session.h"
 #include "platform/toolkit.h"
 
 namespace platform {
@@ -22,22 +21,10 @@ std::string ErrorDisplayText(const std::string& message) {
     return message;
 }
 
-namespace {
-// Headless runs keep standard error for their own messages.
-void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg || type == QtCriticalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-}  // namespace
-
 void TApplication::Initialize(int& argc, char** argv, bool headless) {
     InstallToolkit();
     if (qt_ || QApplication::instance()) return;
-    if (headless) qInstallMessageHandler(QuietHandler);
-    if (headless && !std::getenv("QT_QPA_PLATFORM")) {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland)) qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    if (headless) PrepareHeadlessRun();
     qt_ = std::make_unique<QApplication>(argc, argv);
 }
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace platform {
 

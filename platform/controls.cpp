@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/core/canvas.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace platform {
 

@@ -15,6 +15,8 @@ namespace lumsift {
 
 int RunWindowProgram(char** argv) { return platform::HandOver("lumsift", "lumsift-window", LUMSIFT_WINDOW_DIR, argv); }
 
+int RunPreviewProgram(char** argv) { return platform::HandOver("lumsift", "lumsift-preview", LUMSIFT_WINDOW_DIR, argv); }
+
 std::filesystem::path FrontProgramPath() {
     std::error_code ec;
     const auto dir = platform::ProgramFolder();

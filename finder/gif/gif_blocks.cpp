@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
+#include "platform/gui/canvas_text.h"
 
 namespace lumsift {
 

@@ -10,9 +10,9 @@
 #include "flip/flip_label.h"
 #include "gif/extensions.h"
 #include "gif/gif_image.h"
-#include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
 #include "platform/core/graphics.h"
+#include "platform/gui/canvas_text.h"
 
 namespace test_util {
 

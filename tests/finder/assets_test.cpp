@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include "finder/assets.h"
+#include "finder/picture/assets.h"
 #include "platform/core/exceptions.h"
-#include "platform/icon.h"
+#include "platform/gui/icon.h"
 
 using namespace platform;
 

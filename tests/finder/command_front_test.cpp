@@ -1,14 +1,20 @@
 // lumsift's command-line front: --find runs without the toolkit and lists what the window's
-// search lists; the window and --preview go to lumsift-window, and a missing one is reported.
+// search lists; the window goes to lumsift-window, --preview to lumsift-preview, which draws
+// what the window's preview draws without the widget library, and a missing one is reported.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "finder/picture/picture_formats.h"
 #include "finder_fixture.h"
+#include "platform/gui/qt_image.h"
 
 using namespace test_util;
 
@@ -22,6 +28,26 @@ TEST(CommandFront, LoadsNoToolkit) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     ASSERT_NE(r.Out.find("(NEEDED)"), std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.find("libQt6"), std::string::npos) << r.Out;
+}
+
+namespace {
+// A program beside the front in the build.
+std::string BesideTheFront(const char* name) {
+    return (std::filesystem::path(LUMSIFT_BINARY).parent_path() / name).string();
+}
+}  // namespace
+
+TEST(CommandFront, PreviewLoadsNoWidgetLibrary) {
+    const std::string program = BesideTheFront("lumsift-preview");
+    const ProgramRun needed = test_util::Run({"readelf", "-d", program});
+    ASSERT_EQ(needed.Status, 0) << needed.Err;
+    EXPECT_NE(needed.Out.find("[libQt6Gui.so"), std::string::npos) << needed.Out;
+    EXPECT_EQ(needed.Out.find("libQt6Widgets"), std::string::npos) << needed.Out;
+    // Nor through the libraries it needs.
+    const ProgramRun loaded = test_util::Run({"ldd", program});
+    ASSERT_EQ(loaded.Status, 0) << loaded.Err;
+    EXPECT_NE(loaded.Out.find("libQt6Gui.so"), std::string::npos) << loaded.Out;
+    EXPECT_EQ(loaded.Out.find("libQt6Widgets"), std::string::npos) << loaded.Out;
 }
 
 namespace {
@@ -86,24 +112,63 @@ TEST(CommandFront, FindListsWhatTheWindowFinds) {
     }
 }
 
-TEST(CommandFront, HandsThePreviewToTheWindowProgram) {
+TEST(CommandFront, HandsThePreviewToThePreviewProgram) {
     QTemporaryDir dir;
     const std::string output = dir.filePath("out.png").toStdString();
+    const std::string fromWindow = dir.filePath("window.png").toStdString();
     struct Case {
+        std::string program;
         std::vector<std::string> args;
         int status;
         std::string message;  // the start of standard error
     } cases[] = {
-        {{"--preview", Picture}, 2, "lumsift: --preview needs --output OUT.png"},
-        {{"--preview", Picture, "--bogus"}, 2, "lumsift: unknown option '--bogus'"},
-        {{"--preview", Picture, "--output", output}, 0, ""},
+        {LUMSIFT_BINARY, {"--preview", Picture}, 2, "lumsift: --preview needs --output OUT.png"},
+        {LUMSIFT_BINARY, {"--preview", Picture, "--bogus"}, 2, "lumsift: unknown option '--bogus'"},
+        {LUMSIFT_BINARY, {"--preview", Picture, "--output", output}, 0, ""},
+        // lumsift-window hands it on as well.
+        {BesideTheFront("lumsift-window"), {"--preview", Picture, "--output", fromWindow}, 0, ""},
+        // lumsift-preview draws nothing else.
+        {BesideTheFront("lumsift-preview"), {Picture}, 2, "lumsift: --preview FILE --output OUT expected"},
     };
     for (const Case& c : cases) {
-        const ProgramRun r = Lumsift(c.args);
+        std::vector<std::string> args = {c.program};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun r = test_util::Run(args);
         EXPECT_EQ(r.Status, c.status) << r.Err;
         EXPECT_EQ(r.Err.rfind(c.message, 0), 0u) << r.Err;
     }
     EXPECT_TRUE(QFileInfo(QString::fromStdString(output)).size() > 0);
+    EXPECT_EQ(QImage(QString::fromStdString(fromWindow)), QImage(QString::fromStdString(output)));
+}
+
+// lumsift-preview's picture is the window's preview, pixel for pixel, with the window's reason
+// when it shows the "BAD FILE" picture.
+TEST(CommandFront, PreviewDrawsWhatTheWindowShows) {
+    lumsift::RegisterPictureFormats();
+    TempTree t;
+    std::ofstream(t.Path("notes.jpg"), std::ios::binary) << "plain text\n";
+    const std::string gifHead("GIF89a\x0a\x00\x0a\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+    std::ofstream(t.Path("cut.gif"), std::ios::binary)
+        << gifHead + std::string("\x2c\x00\x00\x00\x00\x0a\x00\x0a\x00\x00\x02\x05\x84\x8f", 14);
+    const std::string files[] = {
+        Picture,
+        std::string(TEST_DATA_DIR) + "/gif/conformance/animated_loop_interlaced.gif",
+        std::string(TEST_DATA_DIR) + "/gif/conformance/static_transparent.gif",
+        t.Path("notes.jpg"),
+        t.Path("cut.gif"),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const std::string out = t.Path("out.png");
+        const ProgramRun r = Lumsift({"--preview", file, "--output", out});
+        lumsift::TForm1 f;
+        f.ShowPreview(file);
+        const QImage shown = platform::ToQImage(f.Image1->Bitmap()).convertToFormat(QImage::Format_RGB888);
+        EXPECT_EQ(QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB888), shown);
+        EXPECT_EQ(r.Status, f.LastPreviewError.empty() ? 0 : 3) << r.Err;
+        EXPECT_EQ(r.Err, f.LastPreviewError.empty() ? "" : "lumsift: " + file + ": " + f.LastPreviewError + "\n");
+    }
 }
 
 TEST(CommandFront, ReportsAMissingWindowProgram) {
@@ -114,7 +179,7 @@ TEST(CommandFront, ReportsAMissingWindowProgram) {
     const ProgramRun preview = test_util::Run({alone.toStdString(), "--preview", Picture, "--output", output.toStdString()});
     EXPECT_EQ(preview.Status, 127);
     EXPECT_EQ(preview.Err.rfind("lumsift: cannot start ", 0), 0u) << preview.Err;
-    EXPECT_NE(preview.Err.find("lumsift-window"), std::string::npos) << preview.Err;
+    EXPECT_NE(preview.Err.find("lumsift-preview"), std::string::npos) << preview.Err;
     EXPECT_FALSE(QFileInfo::exists(output));
 
     // The modes it runs itself still work.

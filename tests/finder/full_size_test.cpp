@@ -17,7 +17,7 @@
 #include "common/giflib_oracle.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
-#include "finder/picture_formats.h"
+#include "finder/picture/picture_formats.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
 #include "platform/core/canvas.h"

@@ -8,7 +8,7 @@
 #include "finder_fixture.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 using namespace test_util;
 using lumsift::TForm1;

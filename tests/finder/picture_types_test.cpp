@@ -13,12 +13,12 @@
 
 #include "common/exif_jpeg.h"
 #include "common/gif_bytes.h"
+#include "finder/core/search_options.h"
 #include "finder/image_form.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
-#include "finder/core/search_options.h"
 #include "finder_fixture.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 using namespace test_util;
 using lumsift::TPictureType;

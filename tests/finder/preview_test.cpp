@@ -11,14 +11,14 @@
 #include <functional>
 #include <optional>
 
-#include "finder/assets.h"
 #include "finder/image_form.h"
 #include "finder/main_form.h"
+#include "finder/picture/assets.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 #include "platform/shell.h"
 
 using namespace test_util;

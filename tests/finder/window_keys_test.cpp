@@ -15,7 +15,7 @@
 #include "finder/image_form.h"
 #include "finder/language.h"
 #include "finder/main_form.h"
-#include "finder/picture_formats.h"
+#include "finder/picture/picture_formats.h"
 #include "finder_fixture.h"
 #include "platform/application.h"
 #include "platform/core/canvas.h"

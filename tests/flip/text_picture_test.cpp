@@ -8,7 +8,7 @@
 
 #include "flip_probe.h"
 
-#include "platform/canvas_text.h"
+#include "platform/gui/canvas_text.h"
 
 using namespace platform;
 using namespace tabulon;

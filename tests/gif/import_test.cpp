@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/error_of.h"
+#include "common/reduce_test_util.h"
 #include "common/reduce_test_util.h"
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/reduce/reduce.h"
 #include "platform/core/exceptions.h"
-#include "platform/svg_image.h"
-#include "common/error_of.h"
-#include "common/reduce_test_util.h"
+#include "platform/gui/svg_image.h"
 
 using namespace tabulon;
 using platform::RGB;

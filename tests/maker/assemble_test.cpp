@@ -19,8 +19,8 @@
 #include "platform/core/graphics.h"
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
-#include "platform/jpeg_image.h"
-#include "platform/reader_image.h"
+#include "platform/gui/jpeg_image.h"
+#include "platform/gui/reader_image.h"
 
 namespace {
 

@@ -26,6 +26,7 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
     const QDir root(prefix.path());
     for (const char* file : {"bin/tabulon", "libexec/tabulon/tabulon-window", "bin/lumsift", "libexec/lumsift/lumsift-window",
+                             "libexec/lumsift/lumsift-preview",
                              "share/applications/tabulon.desktop",
                              "share/applications/lumsift.desktop", "share/icons/hicolor/scalable/apps/tabulon.svg",
                              "share/icons/hicolor/scalable/apps/lumsift.svg",
@@ -43,11 +44,14 @@ TEST(Install, ProgramsMenuEntriesIconsHelpAndFileType) {
     const test_util::ProgramRun usage = test_util::Run({tabulon, "--assemble"}, {{{"QT_QPA_PLATFORM", "offscreen"}}});
     EXPECT_EQ(usage.Status, 2) << usage.Err;
     EXPECT_NE(usage.Err.find("--assemble needs OUT.gif"), std::string::npos) << usage.Err;
-    // And lumsift finds lumsift-window for --preview.
-    const test_util::ProgramRun preview = test_util::Run({root.filePath("bin/lumsift").toStdString(), "--preview", "x.gif"},
-                                                         {{{"QT_QPA_PLATFORM", "offscreen"}}});
-    EXPECT_EQ(preview.Status, 2) << preview.Err;
-    EXPECT_NE(preview.Err.find("--preview needs --output"), std::string::npos) << preview.Err;
+    // And lumsift finds lumsift-preview for --preview.
+    const QString drawn = prefix.filePath("preview.png");
+    const test_util::ProgramRun preview =
+        test_util::Run({root.filePath("bin/lumsift").toStdString(), "--preview",
+                        std::string(TEST_DATA_DIR) + "/gif/conformance/static_nontransparent.gif", "--output", drawn.toStdString()},
+                       {{{"QT_QPA_PLATFORM", "offscreen"}}});
+    EXPECT_EQ(preview.Status, 0) << preview.Err;
+    EXPECT_GT(QFileInfo(drawn).size(), 0);
 
     // Menu entries: tabulon opens flip files.
     const QString entry = Text(root.filePath("share/applications/tabulon.desktop"));

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "form_fixture.h"
-#include "platform/canvas_text.h"
 #include "platform/core/graphics.h"
+#include "platform/gui/canvas_text.h"
 
 namespace tabulon {
 namespace {

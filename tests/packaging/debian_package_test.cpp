@@ -60,6 +60,7 @@ TEST_F(Lintian, VersionAndContentsAreTheProgramsOwn) {
     const fs::path root = work_ / "root";
     ASSERT_EQ(test_util::Run({"dpkg-deb", "-x", deb_.string(), root.string()}).Status, 0);
     for (const char* file : {"usr/bin/lumsift", "usr/bin/tabulon", "usr/libexec/tabulon/tabulon-window", "usr/libexec/lumsift/lumsift-window",
+                             "usr/libexec/lumsift/lumsift-preview",
                              "usr/share/man/man1/lumsift.1.gz", "usr/share/man/man1/tabulon.1.gz",
                              "usr/share/bash-completion/completions/lumsift", "usr/share/bash-completion/completions/tabulon",
                              "usr/share/metainfo/org.example.lumsift.metainfo.xml",
@@ -73,11 +74,14 @@ TEST_F(Lintian, VersionAndContentsAreTheProgramsOwn) {
                                  {{{"QT_QPA_PLATFORM", "offscreen"}}});
         EXPECT_EQ(r.Out, std::string(program) + " " + PROJECT_VERSION_TEXT + "\n") << r.Err;
     }
-    // The packaged front finds its window program.
-    const ProgramRun preview = test_util::Run({(root / "usr/bin/lumsift").string(), "--preview", "x.gif"},
-                                              {{{"QT_QPA_PLATFORM", "offscreen"}}});
-    EXPECT_EQ(preview.Status, 2) << preview.Err;
-    EXPECT_NE(preview.Err.find("--preview needs --output"), std::string::npos) << preview.Err;
+    // The packaged front finds its preview program.
+    const fs::path drawn = work_ / "preview.png";
+    const ProgramRun preview =
+        test_util::Run({(root / "usr/bin/lumsift").string(), "--preview",
+                        std::string(TEST_DATA_DIR) + "/gif/conformance/static_nontransparent.gif", "--output", drawn.string()},
+                       {{{"QT_QPA_PLATFORM", "offscreen"}}});
+    EXPECT_EQ(preview.Status, 0) << preview.Err;
+    EXPECT_TRUE(fs::exists(drawn) && fs::file_size(drawn) > 0);
     // The changelog's latest entry is of this version.
     const ProgramRun head = test_util::Run({"gzip", "-dc", (root / "usr/share/doc/lumsift-tabulon/changelog.gz").string()});
     EXPECT_EQ(head.Out.rfind(std::string("lumsift-tabulon (") + PROJECT_VERSION_TEXT + ") ", 0), 0u) << head.Out;

@@ -20,11 +20,11 @@
 #include "finder/gif/gif_image.h"
 #include "gif_test_util.h"
 #include "platform/application.h"
-#include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
+#include "platform/gui/canvas_text.h"
 
 using test_util::ErrorOf;
 using test_util::GifBuilder;

@@ -1,4 +1,4 @@
-#include "platform/icon.h"
+#include "platform/gui/icon.h"
 
 #include <QImage>
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
-#include "platform/icon.h"
+#include "platform/gui/icon.h"
 
 using namespace platform;
 

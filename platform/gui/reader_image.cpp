@@ -1,4 +1,4 @@
-#include "platform/reader_image.h"
+#include "platform/gui/reader_image.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -13,7 +13,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace platform {
 

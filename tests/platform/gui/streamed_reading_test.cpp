@@ -10,9 +10,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/graphics.h"
 #include "platform/core/streams.h"
-#include "platform/icon.h"
-#include "platform/jpeg_image.h"
-#include "platform/reader_image.h"
+#include "platform/gui/icon.h"
+#include "platform/gui/jpeg_image.h"
+#include "platform/gui/reader_image.h"
 
 using namespace platform;
 

@@ -1,18 +1,17 @@
-// lumsift --preview: the preview drawn without a window.
-#include "finder/command_line.h"
+#include "finder/picture/preview_command.h"
 
 #include <QImage>
 #include <QString>
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "finder/core/command_line.h"
 #include "finder/gif/gif_image.h"
-#include "finder/main_form.h"
-#include "finder/picture_formats.h"
-#include "platform/application.h"
-#include "platform/qt_image.h"
+#include "finder/picture/assets.h"
+#include "finder/picture/picture_formats.h"
+#include "finder/picture/preview_drawing.h"
+#include "platform/gui/graphics_session.h"
+#include "platform/gui/qt_image.h"
 
 namespace lumsift {
 
@@ -23,7 +22,6 @@ int Fail(const std::string& message, int status) {
 }
 
 // GIF errors the reader goes on from: one line each on standard error, never a dialog.
-// Set after the window is made, which installs its own display.
 void ReportGIFErrors(const std::string& file) {
     SetGIFErrorHandler([file](const std::exception& e) {
         std::fprintf(stderr, "lumsift: %s%s%s\n", file.c_str(), file.empty() ? "" : ": ", e.what());
@@ -39,25 +37,27 @@ int Preview(const std::vector<std::string>& args) {
         else output = args[++i];
     }
     if (output.empty()) throw TUsageError("--preview needs --output OUT.png");
-    TForm1 form;
+    const platform::TBitmap fallback = LoadAssetBitmap("bad_file.bmp");
+    platform::TBitmap preview;
+    preview.SetSize(PreviewWidth, PreviewHeight);
     ReportGIFErrors(file);
-    form.ShowPreview(file);
+    std::unique_ptr<platform::TPicture> picture;
+    std::string error;
+    ShowPreviewPicture(file, PreviewWidth, PreviewHeight, fallback, picture, error, [&] {
+        DrawPreviewPicture(preview.Canvas(), PreviewWidth, PreviewHeight, picture.get());
+    });
     // Light compression: the picture is small and the command should be quick.
-    const QImage image = ToQImage(form.Image1->Bitmap()).convertToFormat(QImage::Format_RGB888);
+    const QImage image = ToQImage(preview).convertToFormat(QImage::Format_RGB888);
     if (!image.save(QString::fromStdString(output), nullptr, 90)) return Fail("cannot write " + output, 1);
-    if (!form.LastPreviewError.empty()) return Fail(file + ": " + form.LastPreviewError, 3);
+    if (!error.empty()) return Fail(file + ": " + error, 3);
     return 0;
 }
 }  // namespace
 
 int RunPreviewMode(int& argc, char** argv, const std::vector<std::string>& args) {
-    auto& app = platform::Application();
-    app.Initialize(argc, argv, true);
-    app.Title = "Lumisift";
+    const platform::TGraphicsSession session(argc, argv);
     RegisterPictureFormats();
-    const int status = RunReported([&] { return Preview(args); });
-    app.Finalize();
-    return status;
+    return RunReported([&] { return Preview(args); });
 }
 
 }  // namespace lumsift

@@ -10,14 +10,14 @@
 #include <functional>
 #include <jpeglib.h>
 
+#include "common/exif_jpeg.h"
 #include "platform/core/canvas.h"
 #include "platform/core/decode_hint.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/picture.h"
 #include "platform/core/streams.h"
-#include "platform/jpeg_image.h"
-#include "platform/qt_image.h"
-#include "common/exif_jpeg.h"
+#include "platform/gui/jpeg_image.h"
+#include "platform/gui/qt_image.h"
 
 using namespace platform;
 

@@ -1,5 +1,5 @@
-#include "platform/canvas_paint.h"
-#include "platform/svg_image.h"
+#include "platform/gui/canvas_paint.h"
+#include "platform/gui/svg_image.h"
 
 #include <QByteArray>
 #include <QPainter>

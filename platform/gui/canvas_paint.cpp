@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/canvas_paint.h"
+#include "platform/gui/canvas_paint.h"
 
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 namespace platform {
 

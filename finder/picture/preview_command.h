@@ -1,4 +1,5 @@
 #pragma once
+// lumsift --preview: the window's preview drawn into a file, without a window.
 #include <string>
 #include <vector>
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/canvas_text.h"
+#include "platform/gui/canvas_text.h"
 
-#include "platform/canvas_paint.h"
+#include "platform/gui/canvas_paint.h"
 
 namespace platform {
 

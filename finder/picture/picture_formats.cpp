@@ -1,4 +1,4 @@
-#include "finder/picture_formats.h"
+#include "finder/picture/picture_formats.h"
 
 #include "finder/gif/gif_image.h"
 

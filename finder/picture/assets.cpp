@@ -1,4 +1,4 @@
-#include "finder/assets.h"
+#include "finder/picture/assets.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Bitmaps to and from the toolkit's images.
-#include "platform/qt_image.h"
+#include "platform/gui/qt_image.h"
 
 #include <cstring>
 #include <vector>

@@ -1,10 +1,10 @@
 // One-pixel lines and rotated text boxes on a canvas.
 #include <gtest/gtest.h>
 
-#include "platform/canvas_paint.h"
-#include "platform/canvas_text.h"
 #include "platform/core/canvas.h"
 #include "platform/core/graphics.h"
+#include "platform/gui/canvas_paint.h"
+#include "platform/gui/canvas_text.h"
 
 using namespace platform;
 

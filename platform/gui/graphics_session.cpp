@@ -1,0 +1,35 @@
+#include "platform/gui/graphics_session.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gui/picture_formats.h"
+
+namespace platform {
+
+namespace {
+// Headless runs keep standard error for their own messages.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg || type == QtCriticalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+}  // namespace
+
+void PrepareHeadlessRun() {
+    qInstallMessageHandler(QuietHandler);
+    if (std::getenv("QT_QPA_PLATFORM")) return;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+TGraphicsSession::TGraphicsSession(int& argc, char** argv) {
+    InstallPictureFormats();
+    PrepareHeadlessRun();
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+TGraphicsSession::~TGraphicsSession() = default;
+
+}  // namespace platform
