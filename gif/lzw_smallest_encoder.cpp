@@ -1,7 +1,6 @@
 #include "gif/lzw_smallest_encoder.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "gif/lzw_parser.h"
@@ -28,9 +27,10 @@ void TLZWSmallestEncoder::Compress() {
             pixels.insert(pixels.end(), p, end);
         },
         false);
-    const auto parser = std::make_unique<TLZWParser>();
+    // One per thread: its table is large, and emptied between frames by the entries in use.
+    thread_local TLZWParser parser;
     TLZWCodes codes;
-    parser->Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
     platform::TMemoryStream greedy;
     TLZWEncoder().Encode(greedy, MinCodeSize, FrameWidth, FrameHeight, Interlaced, Source, ColorLimit);
     if (size_t(greedy.Size()) <= codes.DataSize()) {

@@ -105,6 +105,25 @@ TEST(LzwParser, EveryRuleDecodesToThePixels) {
         }
 }
 
+// A parser kept from frame to frame (as the coder keeps one per thread) answers what a new one
+// does, its table emptied of the last frame's strings whatever the widths of both.
+TEST(LzwParser, ReusedParserAnswersAsANewOne) {
+    const std::vector<Input> inputs = Inputs();
+    TLZWParser parser;
+    for (const bool backwards : {false, true})
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const Input& in = inputs[backwards ? inputs.size() - 1 - i : i];
+            SCOPED_TRACE(in.name);
+            const TLZWParseRule rule{true, 0.8};
+            TLZWCodes reused;
+            parser.Parse(in.pixels.data(), in.pixels.size(), std::max(in.bits, 2), rule, reused);
+            const TLZWCodes fresh = Parse(in, rule);
+            EXPECT_EQ(reused.Codes, fresh.Codes);
+            EXPECT_EQ(reused.Widths, fresh.Widths);
+            EXPECT_EQ(reused.EndWidth, fresh.EndWidth);
+        }
+}
+
 const Input& Named(const std::vector<Input>& inputs, const std::string& name) {
     return *std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.name == name; });
 }
