@@ -161,11 +161,17 @@ TEST(LzwParser, LookaheadAndEarlyClearsShortenTheData) {
 }
 
 TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
+    int plainKept = 0;
     for (const Input& in : Inputs())
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << in.name << (interlaced ? " interlaced" : ""));
             const Bytes plain = Encode(false, in, interlaced), small = Encode(true, in, interlaced);
             EXPECT_LE(small.size(), plain.size());
+            // Where the parse is no shorter, the plain coder's data is sent as it is.
+            if (!interlaced && Parse(in, {true, 0.8}).DataSize() >= plain.size()) {
+                EXPECT_EQ(small, plain);
+                ++plainKept;
+            }
             TGIFImage image;
             image.SmallestCoding = true;
             test_util::SetColors(image.Header->ColorMap, 1 << in.bits);
@@ -179,6 +185,7 @@ TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
             ASSERT_EQ(d.Frames.size(), 1u);
             EXPECT_EQ(d.Frames[0].Pixels, in.pixels);
         }
+    EXPECT_GT(plainKept, 0);
     // Shorter where lookahead or an early clear pays.
     const std::vector<Input> inputs = Inputs();
     for (const char* name : {"noise 8 bits", "flat, grain and noise by turns"}) {
