@@ -79,7 +79,18 @@ TFrameColors Gather(TGIFSubImage& f) {
     fc.Local = f.ColorMap.Count() > 0;
     const TGIFColorMap& map = f.EffectiveColorMap();
     for (int i = 0; i < map.Count(); ++i) fc.Keys[size_t(i)] = KeyOf(map[i]);
-    for (const uint8_t p : f.Pixels) fc.Present[p] = true;
+    const uint8_t* p = f.Pixels.data();
+    const size_t n = f.Pixels.size();
+    size_t i = 0;
+    // Runs of one value are common: eight equal pixels mark one value.
+    for (; i + 8 <= n; i += 8) {
+        if (EightEqual(p + i)) {
+            fc.Present[p[i]] = true;
+        } else {
+            for (size_t j = i; j < i + 8; ++j) fc.Present[p[j]] = true;
+        }
+    }
+    for (; i < n; ++i) fc.Present[p[i]] = true;
     const int t = TransparentIndexOf(f);
     if (t >= 0 && fc.Present[size_t(t)]) {
         fc.Transparent = t;
@@ -109,7 +120,11 @@ void Renumber(const TFrameColors& fc, const TTableBuilder& table) {
         map[fc.Transparent] = uint8_t(t);
         GraphicControlOf(f)->SetTransparentColorIndex(t);
     }
-    RemapPixels(f.Pixels, map);
+    // A table already packed keeps every value: the pixels stay as they are.
+    bool same = true;
+    for (int v = 0; v < 256 && same; ++v)
+        if (fc.Present[size_t(v)] || v == fc.Transparent) same = map[v] == v;
+    if (!same) RemapPixels(f.Pixels, map);
     f.FreeBitmap();
 }
 

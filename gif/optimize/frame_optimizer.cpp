@@ -8,6 +8,7 @@
 #include "gif/gif_image.h"
 #include "gif/optimize/background_cover.h"
 #include "gif/optimize/color_table_packer.h"
+#include "gif/optimize/disposal_chooser.h"
 #include "gif/optimize/frame_shrinker.h"
 #include "gif/optimize/optimizer_support.h"
 #include "gif/reduce/reduction_kinds.h"
@@ -282,6 +283,8 @@ public:
             CleanUpBefore();
         else
             step_ += 2 * frames_.Count();
+        // A frame that stays in place lets the next one leave what it repeats transparent.
+        if (options_.Has(MergeFrames) && options_.Has(ShrinkFrames)) KeepFramesTheNextCovers(image_);
         if (options_.Has(MergeFrames))
             Merge();
         else

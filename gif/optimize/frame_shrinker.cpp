@@ -1,7 +1,6 @@
 #include "gif/optimize/frame_shrinker.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -202,7 +201,14 @@ private:
         for (int y = y0; y < y1; ++y) {
             const uint8_t* p = f.Pixels.data() + size_t(y - y0) * f.Width();
             uint32_t* s = screen_.data() + size_t(y) * width_ + x0;
-            for (size_t x = 0; x < w; ++x)
+            size_t x = 0;
+            for (; x + 8 <= w; x += 8) {
+                // Merged frames are mostly runs of transparent pixels, skipped eight at once.
+                if (p[x] == t && EightEqual(p + x)) continue;
+                for (size_t i = x; i < x + 8; ++i)
+                    if (p[i] != t) s[i] = keys[p[i]];
+            }
+            for (; x < w; ++x)
                 if (p[x] != t) s[x] = keys[p[x]];
         }
         if (disposal == TGIFDisposal::RestoreBackground) {
@@ -227,44 +233,53 @@ private:
 
 namespace {
 
-// ChooseFewestChanges for each preference, the cost chains of all followed side by side.
-template <size_t N>
-void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::array<bool, N>& preferB,
-                       const std::array<std::vector<uint8_t>*, N>& outs) {
-    static_assert(N <= 4, "two bits per preference in from");
+// ChooseFewestChanges for both preferences; a null out skips that preference. The least costs
+// do not depend on how ties are broken, so one cost chain serves both.
+void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>* preferA,
+                       std::vector<uint8_t>* preferB) {
     const size_t n = a.size();
-    for (std::vector<uint8_t>* out : outs) out->resize(n);
+    std::vector<uint8_t>* const outs[2] = {preferA, preferB};
+    for (std::vector<uint8_t>* out : outs)
+        if (out != nullptr) out->resize(n);
     if (n == 0) return;
-    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bits 2j + s = choice at k - 1
-    // of preference j.
-    std::vector<uint8_t> from(n, 0);
-    std::array<size_t, N> cost0, cost1;
-    cost0.fill(0);
-    cost1.fill(a[0] == b[0] ? 1 : 0);
+    // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit 2j + s = choice at k - 1
+    // for choice s at k, preferring a (j = 0) or b (j = 1) where both cost the same.
+    thread_local std::vector<uint8_t> from;
+    from.resize(n);
+    const uint8_t* const pa = a.data();
+    const uint8_t* const pb = b.data();
+    size_t cost0 = 0, cost1 = pa[0] == pb[0] ? 1 : 0;
+    uint8_t* const f = from.data();
+    // The back-pointers where a and b agree here and at the pixel before: preferring a, the
+    // chain came through a; preferring b, through b.
+    constexpr uint8_t kSameStep = 0x0C;
     for (size_t k = 1; k < n; ++k) {
-        const uint8_t pa = a[k - 1], pb = b[k - 1], va = a[k], vb = b[k];
-        uint8_t bits = 0;
-        for (size_t j = 0; j < N; ++j) {
-            const size_t via00 = cost0[j] + (pa != va), via10 = cost1[j] + (pb != va);
-            const size_t via01 = cost0[j] + (pa != vb), via11 = cost1[j] + (pb != vb);
-            // Selections without branches: which choice before is cheaper is data, not a pattern.
-            const bool from1to0 = (via10 < via00) | (preferB[j] & (via10 == via00));
-            const bool from1to1 = (via11 < via01) | (preferB[j] & (via11 == via01));
-            bits |= static_cast<uint8_t>((from1to0 | from1to1 << 1) << 2 * j);
-            cost0[j] = from1to0 ? via10 : via00;
-            cost1[j] = from1to1 ? via11 : via01;
+        // Pixels without a choice after one without: both chains cost the same (past pixel 0,
+        // whose value is then the same either way) and take the same step, so only the
+        // back-pointers are written; costs matter only as differences.
+        if (k + 8 <= n && pa[k - 1] == pb[k - 1] && std::memcmp(pa + k, pb + k, 8) == 0) {
+            std::memset(f + k, kSameStep, 8);
+            k += 7;
+            continue;
         }
-        from[k] = bits;
+        const uint8_t va = pa[k], vb = pb[k];
+        const size_t via00 = cost0 + (pa[k - 1] != va), via10 = cost1 + (pb[k - 1] != va);
+        const size_t via01 = cost0 + (pa[k - 1] != vb), via11 = cost1 + (pb[k - 1] != vb);
+        // Selections without branches: which choice before is cheaper is data, not a pattern.
+        const unsigned lt0 = via10 < via00, lt1 = via11 < via01;
+        const unsigned le0 = via10 <= via00, le1 = via11 <= via01;
+        f[k] = static_cast<uint8_t>(lt0 | lt1 << 1 | le0 << 2 | le1 << 3);
+        cost0 = lt0 ? via10 : via00;
+        cost1 = lt1 ? via11 : via01;
     }
-    for (size_t j = 0; j < N; ++j) {
+    for (size_t j = 0; j < 2; ++j) {
+        if (outs[j] == nullptr) continue;
         uint8_t* const out = outs[j]->data();
-        const uint8_t* const pa = a.data();
-        const uint8_t* const pb = b.data();
-        uint32_t s = cost1[j] < cost0[j] || (preferB[j] && cost1[j] == cost0[j]) ? 1 : 0;
+        uint32_t s = cost1 < cost0 || (j == 1 && cost1 == cost0) ? 1 : 0;
         // Selections by mask: which choice the chain takes is data, not a pattern.
         for (size_t k = n - 1; k > 0; --k) {
             out[k] = uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s)));
-            s = (from[k] >> (2 * j + s)) & 1;
+            s = (f[k] >> (2 * j + s)) & 1;
         }
         out[0] = uint8_t(pa[0] ^ ((pa[0] ^ pb[0]) & (0u - s)));
     }
@@ -274,12 +289,12 @@ void FewestChangesEach(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
                          std::vector<uint8_t>& out) {
-    FewestChangesEach<1>(a, b, {preferB}, {&out});
+    FewestChangesBoth(a, b, preferB ? nullptr : &out, preferB ? &out : nullptr);
 }
 
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
                          std::vector<uint8_t>& preferB) {
-    FewestChangesEach<2>(a, b, {false, true}, {&preferA, &preferB});
+    FewestChangesBoth(a, b, &preferA, &preferB);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Animations built in code with the features other GIF writers produce and optimisers trip
 // over: transparent indices past the colour table or unused, full tables, more colours than
-// one table holds, padded local tables, reserved disposal values.
+// one table holds, padded local tables, reserved disposal values, frames restored to the
+// background.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -144,6 +145,20 @@ inline void MakeReservedDisposal(tabulon::TGIFImage& image) {
         screen = Painted(screen, 28, 2 * k, k, 5, 4, uint8_t(k));
         CraftedFrame(image, 0, 0, 28, screen, 4, 4 + k % 4);
     }
+    AddLoop(image);
+}
+
+// Frames restored to the background over an undrawn screen: a bar that grows, each frame drawing
+// over all of the one before, then a block that moves, which no frame covers; the last two
+// restore the previous picture.
+inline void MakeRestoredFrames(tabulon::TGIFImage& image) {
+    SetColors(image.Header->ColorMap, 8);
+    const int w = 24, h = 10;
+    for (int k = 1; k <= 4; ++k)
+        CraftedFrame(image, 0, 0, w, Painted(std::vector<uint8_t>(size_t(w) * h, 7), w, 2, 3, 4 * k, 4, 1), 4, 2, 7);
+    for (int k = 0; k < 3; ++k)
+        CraftedFrame(image, 0, 0, w, Painted(std::vector<uint8_t>(size_t(w) * h, 7), w, 6 * k, 1, 5, 5, 5), 4,
+                     k == 0 ? 2 : 3, 7);
     AddLoop(image);
 }
 

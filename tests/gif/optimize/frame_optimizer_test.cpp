@@ -1,6 +1,9 @@
 // Merging, cropping and cleaning up frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <tuple>
 
 #include "gif/gif_encoder.h"
@@ -279,6 +282,46 @@ TEST(FrameOptimizer, SmallestCropsFramesRestoredToTheBackgroundOverBackground) {
     }
 }
 
+// A frame restored to the background or to the previous picture stays in place under
+// --smallest when the next frame draws over all the restoring changes, so the next one carries
+// only what it adds; a sprite that moves on keeps its disposal. Plain merging never changes a
+// disposal.
+TEST(FrameOptimizer, SmallestKeepsInPlaceFramesTheNextCovers) {
+    const struct {
+        const char* Name;
+        int Disposal;  // of the first frame as written
+        bool Moves;    // the second sprite lies elsewhere, else it grows from the first
+        TGIFOptimizeOptions Options;
+        int FirstDisposal;  // after optimising
+        int SecondWidth;
+    } kCases[] = {
+        {"growing, --smallest", 2, false, kMergeCrop | ShrinkFrames, 0, 2},
+        {"growing, plain merge", 2, false, kMergeCrop, 2, 4},
+        {"moving, --smallest", 2, true, kMergeCrop | ShrinkFrames, 2, 2},
+        {"growing, restoring the previous, --smallest", 3, false, kMergeCrop | ShrinkFrames, 0, 2},
+        {"moving, restoring the previous, --smallest", 3, true, kMergeCrop | ShrinkFrames, 3, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        Image4 im;
+        // A bar of colour 1 over the undrawn screen: two columns that are restored, then four (or
+        // two elsewhere) that stay.
+        std::vector<uint8_t> first(32, 0), second(32, 0);
+        for (int y = 0; y < 4; ++y) {
+            first[size_t(y) * 8 + 1] = first[size_t(y) * 8 + 2] = 1;
+            for (int x = c.Moves ? 5 : 1; x < (c.Moves ? 7 : 5); ++x) second[size_t(y) * 8 + x] = 1;
+        }
+        Frame(im.image, 0, 0, 8, first, 5, c.Disposal, 0);
+        Frame(im.image, 0, 0, 8, second, 5, 1, 0);
+        const auto before = test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced();
+        im.image.OptimizeFrames(c.Options);
+        ASSERT_EQ(im.Count(), 2);
+        EXPECT_EQ(int(DisposalOf(im[0])), c.FirstDisposal);
+        EXPECT_EQ(im[1].Width(), c.SecondWidth);
+        EXPECT_EQ(test_util::DecodeWithGiflib(test_util::Save(im.image)).Coalesced(), before);
+    }
+}
+
 // Interlacing only costs bytes: --smallest writes every frame without it.
 TEST(FrameOptimizer, SmallestDropsInterlace) {
     Image4 im;
@@ -501,6 +544,54 @@ TEST(FrameShrinker, FewestChanges) {
     EXPECT_EQ(both[0], alone[0]);
     EXPECT_EQ(both[1], alone[1]);
     EXPECT_NE(alone[0], alone[1]);
+}
+
+// Fewest changes by the plain dynamic programme, every pixel one step: a value repeating the one
+// before costs nothing, a different one costs 1, and ties go to the preferred side.
+std::vector<uint8_t> FewestChangesByEveryStep(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                              bool preferB) {
+    const size_t n = a.size();
+    const std::vector<uint8_t>* side[2] = {&a, &b};
+    std::vector<std::array<int, 2>> from(n);
+    std::array<size_t, 2> cost = {0, a[0] == b[0] ? 1u : 0u};
+    for (size_t k = 1; k < n; ++k) {
+        std::array<size_t, 2> next;
+        for (int s = 0; s < 2; ++s) {
+            const uint8_t v = (*side[s])[k];
+            const size_t via0 = cost[0] + (a[k - 1] != v), via1 = cost[1] + (b[k - 1] != v);
+            from[k][s] = via1 < via0 || (preferB && via1 == via0) ? 1 : 0;
+            next[s] = std::min(via0, via1);
+        }
+        cost = next;
+    }
+    std::vector<uint8_t> out(n);
+    int s = cost[1] < cost[0] || (preferB && cost[1] == cost[0]) ? 1 : 0;
+    for (size_t k = n; k-- > 0;) {
+        out[k] = (*side[s])[k];
+        if (k > 0) s = from[k][s];
+    }
+    return out;
+}
+
+// Long stretches where both options agree, between stretches of choices, give what the plain
+// programme gives.
+TEST(FrameShrinker, FewestChangesOverAgreeingStretches) {
+    std::mt19937 rng(9);
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial));
+        std::vector<uint8_t> b = a;
+        for (size_t k = 0; k < b.size();) {
+            const size_t run = 1 + rng() % 40;
+            if (rng() % 2 == 0)
+                for (size_t j = k; j < std::min(b.size(), k + run); ++j) b[j] = uint8_t(rng() % 3);
+            k += run;
+        }
+        std::vector<uint8_t> preferA, preferB;
+        ChooseFewestChanges(a, b, preferA, preferB);
+        EXPECT_EQ(preferA, FewestChangesByEveryStep(a, b, false));
+        EXPECT_EQ(preferB, FewestChangesByEveryStep(a, b, true));
+    }
 }
 
 }  // namespace

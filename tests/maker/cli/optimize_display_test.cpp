@@ -38,6 +38,7 @@ const Animation kAnimations[] = {
     {"full_table_no_free_index", test_util::MakeFullTable},
     {"padded_local_tables", test_util::MakePaddedLocalTables},
     {"reserved_disposal", test_util::MakeReservedDisposal},
+    {"restored_frames", test_util::MakeRestoredFrames},
 };
 
 struct Switches {
