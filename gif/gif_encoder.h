@@ -32,6 +32,8 @@ public:
         Add(code, size);
         if (count_ >= 32) DrainTo(writer);
     }
+    // The bits added and not yet stored.
+    uint32_t PendingBits() const { return static_cast<uint32_t>(count_); }
     // Sends the pending bits, the last byte filled up with zero bits.
     void Flush(TGIFWriter& writer) {
         Add(0, 7);

@@ -12,19 +12,26 @@ size_t TLZWCodes::DataSize() const {
 }
 
 size_t TLZWParser::Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* path) {
-    path[1] = pixels[at];
+    // Locals: stores to the memo and the path could alias members, the string's code would
+    // otherwise go through memory on every pixel.
+    uint32_t* const memo = memo_;
+    const uint16_t* const children = children_.data();
+    const uint32_t shift = shift_;
+    uint32_t code = pixels[at];
+    path[1] = uint16_t(code);
     size_t length = 1;
     for (; at + length < n; ++length) {
         const uint32_t pixel = pixels[at + length];
-        uint32_t& memo = memo_[path[length]];
-        if ((memo & 0xFFF000FF) == pixel) {
-            path[length + 1] = uint16_t(memo >> 8);
-            continue;
+        uint32_t& m = memo[code];
+        if ((m & 0xFFF000FF) == pixel) {
+            code = m >> 8;
+        } else {
+            const uint32_t next = children[code << shift | pixel];
+            if (next == 0) break;
+            m = next << 8 | pixel;
+            code = next;
         }
-        const int next = table_.Lookup((uint32_t(path[length]) << 8) | pixel);
-        if (next < 0) break;
-        memo = uint32_t(next) << 8 | pixel;
-        path[length + 1] = uint16_t(next);
+        path[length + 1] = uint16_t(code);
     }
     return length;
 }
@@ -37,7 +44,8 @@ void TLZWParser::Emit(uint32_t code) {
 
 void TLZWParser::Clear() {
     Emit(clearCode_);
-    table_.Clear();
+    for (const uint32_t slot : filled_) children_[slot] = 0;
+    filled_.clear();
     std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
     width_ = firstWidth_;
     freeCode_ = clearCode_ + 2;
@@ -53,11 +61,12 @@ int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
         return -1;
     }
     const uint32_t made = freeCode_++;
-    uint32_t slot;
     // A string shorter than the longest match makes an entry the table holds already: the
     // decoder still spends a code on it.
-    if (THashTable::Holds(table_.Find(code, pixel, slot))) return -1;
-    table_.Store(slot, (code << 8) | pixel, int(made));
+    const uint32_t slot = code << shift_ | pixel;
+    if (children_[slot] != 0) return -1;
+    children_[slot] = uint16_t(made);
+    filled_.push_back(slot);
     memo_[code] = made << 8 | pixel;
     return int(made);
 }
@@ -76,6 +85,12 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
     out_ = &out;
     clearRatio_ = rule.clearRatio;
     clearCode_ = 1u << minCodeSize;
+    shift_ = uint32_t(minCodeSize);
+    if (children_.size() < (size_t(4096) << shift_)) {
+        children_.assign(size_t(4096) << shift_, 0);
+        filled_.clear();
+        filled_.reserve(4096);
+    }
     firstWidth_ = width_ = uint32_t(minCodeSize) + 1;
     Clear();
     clearedAt_ = markAt_ = 0;

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "gif/lzw_hash_table.h"
-
 namespace tabulon {
 
 struct TLZWParseRule {
@@ -48,7 +46,11 @@ private:
     // Whether the clear rule clears the table after the string that ended at pixel `at`.
     bool ClearsEarly(size_t at) const;
 
-    THashTable table_;
+    // (code << shift_ | pixel) -> the code of that string, 0 for none; kept between frames and
+    // emptied by the slots in use.
+    std::vector<uint16_t> children_;
+    std::vector<uint32_t> filled_;  // the slots holding a string
+    uint32_t shift_ = 0;
     // For each code, the last string found or made from it by one more pixel: (that string's
     // code << 8) | pixel, or all ones.
     uint32_t memo_[4096];

@@ -1,7 +1,6 @@
 #include "gif/lzw_smallest_encoder.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "gif/lzw_parser.h"
@@ -28,16 +27,30 @@ void TLZWSmallestEncoder::Compress() {
             pixels.insert(pixels.end(), p, end);
         },
         false);
-    const auto parser = std::make_unique<TLZWParser>();
+    // One per thread: its table is large, and emptied between frames by the entries in use.
+    thread_local TLZWParser parser;
     TLZWCodes codes;
-    parser->Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    // The greedy coder's data once: its whole bytes in sub-blocks here, the bits after them in
+    // Packer; the end code follows.
     platform::TMemoryStream greedy;
-    TLZWEncoder().Encode(greedy, MinCodeSize, FrameWidth, FrameHeight, Interlaced, Source, ColorLimit);
-    if (size_t(greedy.Size()) <= codes.DataSize()) {
+    TGIFWriter* const target = Writer;
+    {
+        TGIFWriter blocks(greedy);
+        Writer = &blocks;
         StartTraversal();
         TLZWEncoder::Compress();
+        blocks.Close();
+        Writer = target;
+    }
+    const std::vector<uint8_t>& written = greedy.Bytes();
+    size_t greedyBytes = (Packer.PendingBits() + uint32_t(CodeSize) + 7) / 8;
+    for (size_t at = 0; at < written.size(); at += 1 + written[at]) greedyBytes += written[at];
+    if (1 + greedyBytes + (greedyBytes + 254) / 255 + 1 <= codes.DataSize()) {
+        for (size_t at = 0; at < written.size(); at += 1 + written[at]) Writer->Write(&written[at + 1], written[at]);
         return;
     }
+    Packer = {};
     for (size_t k = 0; k < codes.Codes.size(); ++k) Packer.Put(codes.Codes[k], codes.Widths[k], *Writer);
     CodeSize = codes.EndWidth;
 }

@@ -105,6 +105,25 @@ TEST(LzwParser, EveryRuleDecodesToThePixels) {
         }
 }
 
+// A parser kept from frame to frame (as the coder keeps one per thread) answers what a new one
+// does, its table emptied of the last frame's strings whatever the widths of both.
+TEST(LzwParser, ReusedParserAnswersAsANewOne) {
+    const std::vector<Input> inputs = Inputs();
+    TLZWParser parser;
+    for (const bool backwards : {false, true})
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const Input& in = inputs[backwards ? inputs.size() - 1 - i : i];
+            SCOPED_TRACE(in.name);
+            const TLZWParseRule rule{true, 0.8};
+            TLZWCodes reused;
+            parser.Parse(in.pixels.data(), in.pixels.size(), std::max(in.bits, 2), rule, reused);
+            const TLZWCodes fresh = Parse(in, rule);
+            EXPECT_EQ(reused.Codes, fresh.Codes);
+            EXPECT_EQ(reused.Widths, fresh.Widths);
+            EXPECT_EQ(reused.EndWidth, fresh.EndWidth);
+        }
+}
+
 const Input& Named(const std::vector<Input>& inputs, const std::string& name) {
     return *std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.name == name; });
 }
@@ -142,11 +161,17 @@ TEST(LzwParser, LookaheadAndEarlyClearsShortenTheData) {
 }
 
 TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
+    int plainKept = 0;
     for (const Input& in : Inputs())
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << in.name << (interlaced ? " interlaced" : ""));
             const Bytes plain = Encode(false, in, interlaced), small = Encode(true, in, interlaced);
             EXPECT_LE(small.size(), plain.size());
+            // Where the parse is no shorter, the plain coder's data is sent as it is.
+            if (!interlaced && Parse(in, {true, 0.8}).DataSize() >= plain.size()) {
+                EXPECT_EQ(small, plain);
+                ++plainKept;
+            }
             TGIFImage image;
             image.SmallestCoding = true;
             test_util::SetColors(image.Header->ColorMap, 1 << in.bits);
@@ -160,6 +185,7 @@ TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
             ASSERT_EQ(d.Frames.size(), 1u);
             EXPECT_EQ(d.Frames[0].Pixels, in.pixels);
         }
+    EXPECT_GT(plainKept, 0);
     // Shorter where lookahead or an early clear pays.
     const std::vector<Input> inputs = Inputs();
     for (const char* name : {"noise 8 bits", "flat, grain and noise by turns"}) {
