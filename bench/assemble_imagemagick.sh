@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tabulon --assemble against ImageMagick on the same 60 PNG frames of 757 x 90:
 #   convert -delay 5 -loop 0 FRAMES -dither None -remap netscape: OUT.gif
-# Whole commands timed in turn by farm-bench (ratio tabulon / ImageMagick, median of the
-# pairs), then frames per second of reduce + import in process.
+# Whole commands timed in turn by bench/paired_time.sh (ratio tabulon / ImageMagick, medians
+# of the runs), then frames per second of reduce + import in process.
 #
 #   bench/assemble_imagemagick.sh [BUILD_DIR]     (default: build-bench, a Release build)
 set -euo pipefail
@@ -22,9 +22,9 @@ fi
 FRAMES=("$WORK"/frames/frame*.png)
 echo "frames: ${#FRAMES[@]} of $(identify -format '%wx%h' "${FRAMES[0]}")"
 
-farm-bench -n "$RUNS" --timeout 600 \
-    --vs "convert -delay 5 -loop 0 ${FRAMES[*]} -dither None -remap netscape: $WORK/magick.gif" \
-    -- "$BUILD/tabulon" --assemble "$WORK/tabulon.gif" "${FRAMES[@]}" --delay 5 --loop 0
+bash bench/paired_time.sh "$RUNS" \
+    "$BUILD/tabulon --assemble $WORK/tabulon.gif ${FRAMES[*]} --delay 5 --loop 0" \
+    "convert -delay 5 -loop 0 ${FRAMES[*]} -dither None -remap netscape: $WORK/magick.gif"
 ls -l "$WORK/tabulon.gif" "$WORK/magick.gif"
 
 "$BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -11,8 +11,8 @@
 # the geometric mean and the largest ratio, the files above 1.00, and the processor time (user
 # + system) of tabulon against gifsicle's over the folder.
 #
-# TIMING=1 adds farm-bench runs of the render's three unoptimised GIFs (RUNS each, ratio pair
-# by pair; quote the median).
+# TIMING=1 adds paired timings (bench/paired_time.sh) of the render's three unoptimised GIFs
+# (RUNS each, medians).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -86,7 +86,7 @@ for name in flip60 flip420 slide100; do
     for extra in "" "--smallest"; do
         echo "== $name: tabulon --optimize ${PART[*]} $extra (A) against gifsicle -O3 (B)"
         # shellcheck disable=SC2086
-        farm-bench -n "$RUNS" --vs "gifsicle -O3 $in -o $WORK/b.gif" -- \
-            "$TABULON" --optimize "$WORK/a.gif" "$in" "${PART[@]}" $extra | grep -E "wall s|cpu s|A/B"
+        bash bench/paired_time.sh "$RUNS" \
+            "$TABULON --optimize $WORK/a.gif $in ${PART[*]} $extra" "gifsicle -O3 $in -o $WORK/b.gif"
     done
 done
