@@ -3,17 +3,22 @@
 #
 #   bench/paired_time.sh RUNS "COMMAND A" "COMMAND B"
 #
-# Each command runs RUNS times, alternating with the other, under /usr/bin/time; wall seconds
-# and processor seconds (user + system) are compared by their medians.
+# Each command runs RUNS times, alternating with the other; wall time comes from the shell's
+# microsecond clock, processor time (user + system of the command's processes) from `times`.
 set -euo pipefail
 RUNS=$1 A=$2 B=$3
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
 declare -a aw ac bw bc
+# "WALL CPU" of one run, in seconds.
 run() {
-    /usr/bin/time -f "%e %U %S" -o "$out" bash -c "$1" >/dev/null 2>&1 || { echo "failed: $1" >&2; exit 1; }
-    read -r wall user sys < "$out"
-    echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')"
+    local t0 t1 cpu
+    t0=${EPOCHREALTIME/./}
+    # The second line of `times` holds the children's user and system time.
+    cpu=$(bash -c "$1 >/dev/null 2>&1 || exit 99; times" | awk 'NR == 2 {
+        split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }') ||
+        { echo "failed: $1" >&2; exit 1; }
+    t1=${EPOCHREALTIME/./}
+    [ -n "$cpu" ] || { echo "failed: $1" >&2; exit 1; }
+    echo "$(( t1 - t0 )) $cpu"
 }
 for _ in $(seq "$RUNS"); do
     read -r w c < <(run "$A"); aw+=("$w"); ac+=("$c")
@@ -21,6 +26,7 @@ for _ in $(seq "$RUNS"); do
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 awk -v aw="$(median "${aw[@]}")" -v bw="$(median "${bw[@]}")" -v ac="$(median "${ac[@]}")" -v bc="$(median "${bc[@]}")" -v n="$RUNS" 'BEGIN {
-    printf "wall s: A %.3f  B %.3f  A/B %.3f   (medians of %d)\n", aw, bw, (bw > 0 ? aw / bw : 0), n
-    printf "cpu s:  A %.3f  B %.3f  A/B %.3f\n", ac, bc, (bc > 0 ? ac / bc : 0)
+    aw /= 1e6; bw /= 1e6
+    printf "wall s: A %.4f  B %.4f  A/B %.3f   (medians of %d)\n", aw, bw, (bw > 0 ? aw / bw : 0), n
+    printf "cpu s:  A %.4f  B %.4f  A/B %.3f\n", ac, bc, (bc > 0 ? ac / bc : 0)
 }'
