@@ -89,10 +89,14 @@ inline void Copy16(uint8_t* d, const uint8_t* s) {
 struct TTailCopy {
     static constexpr size_t Chunk = 64;
     uint8_t Bytes[2][Chunk];
-    // Saves the chunk at `from` (a multiple of Chunk) and returns its end.
-    size_t Keep(const uint8_t* out, size_t total, size_t from) {
-        if (from < total) std::memcpy(Bytes[(from / Chunk) & 1], out + from, std::min(Chunk, total - from));
-        return from + Chunk;
+    // Saves the chunks from `from` (a multiple of Chunk, nothing written there
+    // yet) that [end, end + 16) reaches and returns where the next one starts.
+    // Chunks wholly before `end` are skipped: the string ending there fills them.
+    size_t Cover(const uint8_t* out, size_t total, size_t from, size_t end) {
+        from = std::max(from, end / Chunk * Chunk);
+        for (; from < end + 16; from += Chunk)
+            if (from < total) std::memcpy(Bytes[(from / Chunk) & 1], out + from, std::min(Chunk, total - from));
+        return from;
     }
     // Restores [from, to), which lies within the last two chunks saved.
     void PutBack(uint8_t* out, size_t to, size_t from) const {
@@ -240,15 +244,16 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
             const size_t n = length[code];
             previousLength = n;
             // A literal's pixel comes from the table of all pixel values.
-            // Chosen without a branch: literals and strings come mixed.
+            // Chosen without a branch: literals and strings come mixed. Both
+            // addresses stay valid (a code above 511 is no literal).
             const uintptr_t literal = uintptr_t(0) - uintptr_t(code < clearCode);
             const uint8_t* s = reinterpret_cast<const uint8_t*>(
-                (reinterpret_cast<uintptr_t>(Literals.Bytes + code) & literal) |
+                (reinterpret_cast<uintptr_t>(Literals.Bytes + (code & 511)) & literal) |
                 (reinterpret_cast<uintptr_t>(out + start[code]) & ~literal));
             if (total - cursor >= n + 16) {
                 // Whole 16-byte blocks, which may run up to 16 bytes past the
                 // string (put back at the end). A repeat's last pixel is its first.
-                while (cursor + n + 16 > untouched) untouched = saved.Keep(out, total, untouched);
+                if (cursor + n + 16 > untouched) untouched = saved.Cover(out, total, untouched, cursor + n);
                 uint8_t* d = out + cursor;
                 Copy16(d, s);
                 for (size_t k = 16; k < n; k += 16) Copy16(d + k, s + k);

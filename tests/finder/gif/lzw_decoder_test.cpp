@@ -324,31 +324,44 @@ std::vector<uint8_t> DecodeJoined(const Coded& c, const std::vector<uint8_t>& co
 // Image data read in place from its sub-blocks, of any size, decodes as the
 // same data joined; data cut anywhere gives the pixels up to the cut and
 // leaves every later pixel as it was (block copies that run past the last
-// string put back what they ran over).
+// string put back what they ran over), with short strings and with strings
+// spanning many 64-byte stretches.
 TEST(LzwDecode, SubBlocksAndCutDataDecodeAsJoined) {
-    const int w = 61, h = 23;
-    std::vector<uint8_t> rows(size_t(w) * size_t(h));
-    for (size_t n = 0; n < rows.size(); ++n) rows[n] = uint8_t(n % 90 < 50 ? (n / 40) & 15 : (uint32_t(n) * 2654435761u) >> 28);
-    const Coded c = EncodeCodes(w, h, 16, rows);
-    ASSERT_EQ(DecodeJoined(c, c.codes, w, h), rows);
-    for (size_t blockSize : {size_t(1), size_t(7), size_t(254), size_t(255)}) {
-        SCOPED_TRACE("sub-blocks of " + std::to_string(blockSize));
-        const std::vector<uint8_t> chain = test_util::SubBlocks(c.codes, blockSize);
-        TBitmap bitmap(w, h, TPixelFormat::pf8bit);
-        TDecoder(c.m, chain.data()).DecodeInto(bitmap, false);
-        EXPECT_EQ(test_util::Indices(bitmap), rows);
-    }
-    for (size_t cut = 1; cut < c.codes.size(); cut += 3) {
-        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        const std::vector<uint8_t> part(c.codes.begin(), c.codes.begin() + long(cut));
-        const std::vector<uint8_t> got = DecodeJoined(c, part, w, h);
-        size_t k = 0;
-        while (k < got.size() && got[k] == rows[k]) ++k;
-        EXPECT_TRUE(std::all_of(got.begin() + long(k), got.end(), [](uint8_t v) { return v == kUnwritten; }));
-        const std::vector<uint8_t> chain = test_util::SubBlocks(part, 5);
-        TBitmap bitmap(w, h, TPixelFormat::pf8bit);
-        for (int y = 0; y < h; ++y) std::fill_n(bitmap.ScanLine(y), w, uint8_t(kUnwritten));
-        TDecoder(c.m, chain.data()).DecodeInto(bitmap, false);
-        EXPECT_EQ(test_util::Indices(bitmap), got);
+    const struct {
+        const char* name;
+        int w, h, colors;
+        std::function<uint8_t(size_t n)> pixel;
+    } pictures[] = {
+        {"mixed", 61, 23, 16,
+         [](size_t n) { return uint8_t(n % 90 < 50 ? (n / 40) & 15 : (uint32_t(n) * 2654435761u) >> 28); }},
+        {"long runs", 160, 90, 2, [](size_t n) { return uint8_t(n % 3001 < 2980 ? 0 : 1); }},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const int w = p.w, h = p.h;
+        std::vector<uint8_t> rows(size_t(w) * size_t(h));
+        for (size_t n = 0; n < rows.size(); ++n) rows[n] = p.pixel(n);
+        const Coded c = EncodeCodes(w, h, p.colors, rows);
+        ASSERT_EQ(DecodeJoined(c, c.codes, w, h), rows);
+        for (size_t blockSize : {size_t(1), size_t(7), size_t(254), size_t(255)}) {
+            SCOPED_TRACE("sub-blocks of " + std::to_string(blockSize));
+            const std::vector<uint8_t> chain = test_util::SubBlocks(c.codes, blockSize);
+            TBitmap bitmap(w, h, TPixelFormat::pf8bit);
+            TDecoder(c.m, chain.data()).DecodeInto(bitmap, false);
+            EXPECT_EQ(test_util::Indices(bitmap), rows);
+        }
+        for (size_t cut = 1; cut < c.codes.size(); cut += 3) {
+            SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+            const std::vector<uint8_t> part(c.codes.begin(), c.codes.begin() + long(cut));
+            const std::vector<uint8_t> got = DecodeJoined(c, part, w, h);
+            size_t k = 0;
+            while (k < got.size() && got[k] == rows[k]) ++k;
+            EXPECT_TRUE(std::all_of(got.begin() + long(k), got.end(), [](uint8_t v) { return v == kUnwritten; }));
+            const std::vector<uint8_t> chain = test_util::SubBlocks(part, 5);
+            TBitmap bitmap(w, h, TPixelFormat::pf8bit);
+            for (int y = 0; y < h; ++y) std::fill_n(bitmap.ScanLine(y), w, uint8_t(kUnwritten));
+            TDecoder(c.m, chain.data()).DecodeInto(bitmap, false);
+            EXPECT_EQ(test_util::Indices(bitmap), got);
+        }
     }
 }
