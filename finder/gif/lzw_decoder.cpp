@@ -68,6 +68,38 @@ TDecoder::TDecoder(int minCodeSize, const uint8_t* subBlocks)
 int TDecoder::ReadCode() { return reader_.Read(codeWidth_); }
 
 namespace {
+// The table's next free code and the width of codes read, as a clear code sets them.
+struct TCodeWidths {
+    explicit TCodeWidths(int minCodeSize) : Min(minCodeSize) { Reset(); }
+    void Reset() {
+        Width = Min + 1;
+        NextFree = (1 << Min) + 2;
+        Limit = 1 << Width;
+    }
+    // One entry made; codes widen up to 12 bits, a full table takes no more.
+    void Added() {
+        if (++NextFree == Limit && Width < 12) {
+            Limit <<= 1;
+            ++Width;
+        }
+    }
+    int Min, Width, NextFree, Limit;
+};
+
+// After a clear code: the widths back at the start and code the first code
+// that is no clear code. False when the data ends there (error set when it
+// ends with the end code).
+template <class Reader>
+bool Restart(Reader& in, TCodeWidths& widths, int& code, const char*& error) {
+    const int clearCode = 1 << widths.Min;
+    widths.Reset();
+    do {
+        code = in.Read(widths.Width);
+    } while (code == clearCode);
+    if (code == clearCode + 1) error = lzwtexts::InvalidStream;
+    return code >= 0 && !error;
+}
+
 // Every literal's pixel (a literal above 255 keeps its low 8 bits), with room
 // for a 16-byte read from any of them.
 struct TLiterals {
@@ -195,45 +227,30 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     }
 
     TBitReader in = reader_;
-    int codeWidth = minCodeSize_ + 1;
-    int nextFree = clearCode + 2;
-    int codeLimit = 1 << codeWidth;
+    TCodeWidths widths(minCodeSize_);
     size_t previousAt = 0, previousLength = 1;
 
     // The first code is taken as if a clear code came before it.
     const char* error = nullptr;
-    int code = in.Read(codeWidth);
+    int code = in.Read(widths.Width);
     bool restart = true;
     while (code >= 0 && code != endCode) {
         if (code == clearCode) {
-            codeWidth = minCodeSize_ + 1;
-            nextFree = clearCode + 2;
-            codeLimit = 1 << codeWidth;
-            do {
-                code = in.Read(codeWidth);
-            } while (code == clearCode);
-            if (code < 0) break;
-            if (code == endCode) {
-                error = lzwtexts::InvalidStream;
-                break;
-            }
+            if (!Restart(in, widths, code, error)) break;
             restart = true;
         }
         bool repeat = false;  // the code names the entry it makes
         if (restart) {
             restart = false;
-            if (code >= nextFree) code = 0;
-        } else if (code <= nextFree) {
+            if (code >= widths.NextFree) code = 0;
+        } else if (code <= widths.NextFree) {
             // The previous string and the first pixel of this one; a full table
             // takes no more entries, 12-bit codes go on until a clear code.
-            if (nextFree < MaxCodes) {
-                repeat = code == nextFree;
-                start[nextFree] = uint32_t(previousAt);
-                length[nextFree] = uint16_t(previousLength + 1);
-                if (++nextFree == codeLimit && codeWidth < 12) {
-                    codeLimit <<= 1;
-                    ++codeWidth;
-                }
+            if (const int entry = widths.NextFree; entry < MaxCodes) {
+                repeat = code == entry;
+                start[entry] = uint32_t(previousAt);
+                length[entry] = uint16_t(previousLength + 1);
+                widths.Added();
             }
         } else {
             error = lzwtexts::InvalidStream;
@@ -267,11 +284,11 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
                 cursor += k;
             }
         }
-        code = in.Read(codeWidth);
+        code = in.Read(widths.Width);
     }
     saved.PutBack(out, std::min(untouched, total), cursor);
     reader_ = in;
-    codeWidth_ = codeWidth;
+    codeWidth_ = widths.Width;
     PlaceRows(bitmap, interlaced, out, cursor);
     bitmap.NotifyChanged();
     if (error) throw EInvalidGraphic(error);
@@ -365,43 +382,28 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
         return finished;
     };
 
-    int codeWidth = minCodeSize_ + 1;
-    int nextFree = clearCode + 2;
-    int codeLimit = 1 << codeWidth;
+    TCodeWidths widths(minCodeSize_);
     int previous = 0;
 
     const char* error = nullptr;
-    int code = in.Read(codeWidth);
+    int code = in.Read(widths.Width);
     bool restart = true;
     while (code >= 0 && code != endCode) {
         if (code == clearCode) {
-            codeWidth = minCodeSize_ + 1;
-            nextFree = clearCode + 2;
-            codeLimit = 1 << codeWidth;
-            do {
-                code = in.Read(codeWidth);
-            } while (code == clearCode);
-            if (code < 0) break;
-            if (code == endCode) {
-                error = lzwtexts::InvalidStream;
-                break;
-            }
+            if (!Restart(in, widths, code, error)) break;
             restart = true;
         }
         if (restart) {
             restart = false;
-            if (code >= nextFree) code = 0;
-        } else if (code <= nextFree) {
-            if (nextFree < MaxCodes) {
+            if (code >= widths.NextFree) code = 0;
+        } else if (code <= widths.NextFree) {
+            if (const int entry = widths.NextFree; entry < MaxCodes) {
                 const uint8_t head = first[previous];
-                prefix[nextFree] = uint16_t(previous);
-                length[nextFree] = uint16_t(length[previous] + 1);
-                first[nextFree] = head;
-                suffix[nextFree] = code == nextFree ? head : first[code];
-                if (++nextFree == codeLimit && codeWidth < 12) {
-                    codeLimit <<= 1;
-                    ++codeWidth;
-                }
+                prefix[entry] = uint16_t(previous);
+                length[entry] = uint16_t(length[previous] + 1);
+                first[entry] = head;
+                suffix[entry] = code == entry ? head : first[code];
+                widths.Added();
             }
         } else {
             error = lzwtexts::InvalidStream;
@@ -409,14 +411,14 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
         }
         previous = code;
         if (emit(code)) target.Passed(in.Next);
-        code = in.Read(codeWidth);
+        code = in.Read(widths.Width);
     }
     if (row && x > 0) {
         std::memset(row + x, 0, size_t(width - x));
         target.Done(order.Row());
     }
     reader_ = in;
-    codeWidth_ = codeWidth;
+    codeWidth_ = widths.Width;
     if (error) throw EInvalidGraphic(error);
 }
 
