@@ -141,6 +141,36 @@ TEST(CommandFront, HandsThePreviewToThePreviewProgram) {
     EXPECT_EQ(QImage(QString::fromStdString(fromWindow)), QImage(QString::fromStdString(output)));
 }
 
+// Pictures other than SVG are decoded and drawn without the toolkit's graphics session: with a
+// platform that does not exist they draw as they do on the offscreen one, while an SVG, which
+// needs the session for its text, cannot start. Every PNG says 96 dpi, with a session or without.
+TEST(CommandFront, PicturesDrawWithoutAGraphicsSession) {
+    TempTree t;
+    QImage photo(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, (x * y) % 256));
+    for (const char* name : {"photo.jpg", "photo.bmp", "photo.png"})
+        ASSERT_TRUE(photo.save(QString::fromStdString(t.Path(name))));
+    std::ofstream(t.Path("text.svg"))
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='30'><text x='2' y='20'>Hi</text></svg>";
+    RunOptions noPlatform;
+    noPlatform.Environment["QT_QPA_PLATFORM"] = "no-such-platform";
+    for (const std::string& file : {Picture, t.Path("photo.jpg"), t.Path("photo.bmp"), t.Path("photo.png")}) {
+        SCOPED_TRACE(file);
+        const std::string onScreen = t.Path("offscreen.png"), without = t.Path("without.png");
+        ASSERT_EQ(Lumsift({"--preview", file, "--output", onScreen}).Status, 0);
+        const ProgramRun r = Lumsift({"--preview", file, "--output", without}, noPlatform);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        const QImage drawn(QString::fromStdString(without));
+        EXPECT_EQ(drawn, QImage(QString::fromStdString(onScreen)));
+        EXPECT_EQ(drawn.dotsPerMeterX(), 3780);
+    }
+    EXPECT_NE(Lumsift({"--preview", t.Path("text.svg"), "--output", t.Path("svg.png")}, noPlatform).Status, 0);
+    ASSERT_EQ(Lumsift({"--preview", t.Path("text.svg"), "--output", t.Path("svg.png")}).Status, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(t.Path("svg.png"))).dotsPerMeterX(), 3780);
+}
+
 // lumsift-preview's picture is the window's preview, pixel for pixel, with the window's reason
 // when it shows the "BAD FILE" picture.
 TEST(CommandFront, PreviewDrawsWhatTheWindowShows) {
