@@ -329,58 +329,69 @@ private:
 };
 }  // namespace
 
+namespace {
+// The decoder's table for a row at a time: code c is the string of prefix[c]
+// followed by suffix[c], length[c] pixels starting with first[c].
+struct TStringTable {
+    uint16_t prefix[TDecoder::MaxCodes], length[TDecoder::MaxCodes];
+    uint8_t suffix[TDecoder::MaxCodes], first[TDecoder::MaxCodes];
+    uint8_t spelt[TDecoder::MaxCodes];
+};
+
+// Where the next pixel goes: column x of the row taken, or of a row not taken (null).
+struct TRowCursor {
+    int x;
+    uint8_t* row;
+};
+
+// Puts the string of code into the rows from cursor on; pixels past the last
+// row are dropped. Tells the target when the data has passed a row's end.
+// Kept out of line: most codes of a large picture fall inside rows not taken.
+[[gnu::noinline]] TRowCursor EmitString(TStringTable& table, int code, TRowCursor cursor, int width, TRowOrder& order,
+                                        TDecoder::TRowTarget& target, const uint8_t* next) {
+    size_t n = table.length[code], at = 0;
+    bool finished = false;
+    const uint8_t* string = nullptr;
+    while (n > 0 && order.Row() >= 0) {
+        const size_t take = std::min(n, size_t(width - cursor.x));
+        if (cursor.row) {
+            if (!string) {
+                int p = code;
+                for (size_t k = table.length[code]; k-- > 1; p = table.prefix[p]) table.spelt[k] = table.suffix[p];
+                table.spelt[0] = table.first[code];
+                string = table.spelt;
+            }
+            std::memcpy(cursor.row + cursor.x, string + at, take);
+        }
+        cursor.x += int(take);
+        at += take;
+        n -= take;
+        if (cursor.x == width) {
+            if (cursor.row) target.Done(order.Row());
+            finished = true;
+            order.Next();
+            cursor.x = 0;
+            cursor.row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
+        }
+    }
+    if (finished) target.Passed(next);
+    return cursor;
+}
+}  // namespace
+
 void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& target) {
-    // Code c is the string of prefix[c] followed by suffix[c]: length[c]
-    // pixels starting with first[c].
-    uint16_t prefix[MaxCodes], length[MaxCodes];
-    uint8_t suffix[MaxCodes], first[MaxCodes];
-    uint8_t spelt[MaxCodes];
+    TStringTable table;
     const int clearCode = 1 << minCodeSize_;
     const int endCode = clearCode + 1;
     for (int c = 0; c < clearCode; ++c) {
-        prefix[c] = 0;
-        length[c] = 1;
-        suffix[c] = first[c] = uint8_t(c);  // a literal above 255 keeps its low 8 bits
+        table.prefix[c] = 0;
+        table.length[c] = 1;
+        table.suffix[c] = table.first[c] = uint8_t(c);  // a literal above 255 keeps its low 8 bits
     }
 
     TBitReader in = reader_;
     TRowOrder order(width > 0 ? height : 0, interlaced);
-    int x = 0;
-    uint8_t* row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
-    // Puts the string of code into the rows; pixels past the last row are
-    // dropped. True when a row was finished.
-    auto emit = [&](int code) {
-        size_t n = length[code], at = 0;
-        if (!row && size_t(width - x) > n) {
-            x += int(n);  // inside a row that is not taken
-            return false;
-        }
-        bool finished = false;
-        const uint8_t* string = nullptr;
-        while (n > 0 && order.Row() >= 0) {
-            const size_t take = std::min(n, size_t(width - x));
-            if (row) {
-                if (!string) {
-                    int p = code;
-                    for (size_t k = length[code]; k-- > 1; p = prefix[p]) spelt[k] = suffix[p];
-                    spelt[0] = first[code];
-                    string = spelt;
-                }
-                std::memcpy(row + x, string + at, take);
-            }
-            x += int(take);
-            at += take;
-            n -= take;
-            if (x == width) {
-                if (row) target.Done(order.Row());
-                finished = true;
-                order.Next();
-                x = 0;
-                row = order.Row() >= 0 ? target.Row(order.Row()) : nullptr;
-            }
-        }
-        return finished;
-    };
+    TRowCursor cursor{0, order.Row() >= 0 ? target.Row(order.Row()) : nullptr};
 
     TCodeWidths widths(minCodeSize_);
     int previous = 0;
@@ -390,7 +401,13 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
     bool restart = true;
     while (code >= 0 && code != endCode) {
         if (code == clearCode) {
-            if (!Restart(in, widths, code, error)) break;
+            // Through copies, so that the loop's own reader and widths stay in registers.
+            TBitReader r = in;
+            TCodeWidths w = widths;
+            const bool more = Restart(r, w, code, error);
+            in = r;
+            widths = w;
+            if (!more) break;
             restart = true;
         }
         if (restart) {
@@ -398,11 +415,11 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
             if (code >= widths.NextFree) code = 0;
         } else if (code <= widths.NextFree) {
             if (const int entry = widths.NextFree; entry < MaxCodes) {
-                const uint8_t head = first[previous];
-                prefix[entry] = uint16_t(previous);
-                length[entry] = uint16_t(length[previous] + 1);
-                first[entry] = head;
-                suffix[entry] = code == entry ? head : first[code];
+                const uint8_t head = table.first[previous];
+                table.prefix[entry] = uint16_t(previous);
+                table.length[entry] = uint16_t(table.length[previous] + 1);
+                table.first[entry] = head;
+                table.suffix[entry] = code == entry ? head : table.first[code];
                 widths.Added();
             }
         } else {
@@ -410,11 +427,13 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
             break;
         }
         previous = code;
-        if (emit(code)) target.Passed(in.Next);
+        const int n = table.length[code];
+        if (!cursor.row && width - cursor.x > n) cursor.x += n;  // inside a row that is not taken
+        else cursor = EmitString(table, code, cursor, width, order, target, in.Next);
         code = in.Read(widths.Width);
     }
-    if (row && x > 0) {
-        std::memset(row + x, 0, size_t(width - x));
+    if (cursor.row && cursor.x > 0) {
+        std::memset(cursor.row + cursor.x, 0, size_t(width - cursor.x));
         target.Done(order.Row());
     }
     reader_ = in;
