@@ -100,6 +100,18 @@ bool Restart(Reader& in, TCodeWidths& widths, int& code, const char*& error) {
     return code >= 0 && !error;
 }
 
+// Restart through copies, so that a decoding loop's own reader and widths,
+// never passed by address, stay in registers.
+template <class Reader>
+bool RestartCopies(Reader& in, TCodeWidths& widths, int& code, const char*& error) {
+    Reader r = in;
+    TCodeWidths w = widths;
+    const bool more = Restart(r, w, code, error);
+    in = r;
+    widths = w;
+    return more;
+}
+
 // Every literal's pixel (a literal above 255 keeps its low 8 bits), with room
 // for a 16-byte read from any of them.
 struct TLiterals {
@@ -236,7 +248,7 @@ void TDecoder::DecodeInto(platform::TBitmap& bitmap, bool interlaced) {
     bool restart = true;
     while (code >= 0 && code != endCode) {
         if (code == clearCode) {
-            if (!Restart(in, widths, code, error)) break;
+            if (!RestartCopies(in, widths, code, error)) break;
             restart = true;
         }
         bool repeat = false;  // the code names the entry it makes
@@ -401,13 +413,7 @@ void TDecoder::DecodeRows(int width, int height, bool interlaced, TRowTarget& ta
     bool restart = true;
     while (code >= 0 && code != endCode) {
         if (code == clearCode) {
-            // Through copies, so that the loop's own reader and widths stay in registers.
-            TBitReader r = in;
-            TCodeWidths w = widths;
-            const bool more = Restart(r, w, code, error);
-            in = r;
-            widths = w;
-            if (!more) break;
+            if (!RestartCopies(in, widths, code, error)) break;
             restart = true;
         }
         if (restart) {
