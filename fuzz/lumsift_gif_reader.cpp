@@ -1,5 +1,6 @@
 // Fuzz target for lumsift's GIF reader: load, count and select frames, draw
-// the current frame stretched, and check that frame bitmaps refuse changes.
+// the current frame stretched, check that frame bitmaps refuse changes, and
+// load for a small preview, which decodes frame 0 a row at a time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();  // a decoded frame must refuse changes
         } catch (const std::exception&) {
         }
+    }
+    platform::TBytesStream again(data, int64_t(size));
+    lumsift::TGIFImage preview;
+    preview.SetScaleTarget(40, 30);
+    try {
+        preview.LoadFromStream(again);
+        preview.Draw(target.Canvas(), platform::Rect(0, 0, 40, 30));
+        if (preview.FrameCount() > 0) preview.FrameBitmap(0);  // now decoded whole
+    } catch (const std::exception&) {
     }
     return 0;
 }
