@@ -123,7 +123,7 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
     if (pattern.empty()) return false;
     if (pattern == "*.*" || pattern == "*") return true;
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-    if (pattern[0] == '*' && pattern.find_first_of("*?", 1) == std::string::npos) {
+    if (pattern[0] == '*' && std::none_of(pattern.begin() + 1, pattern.end(), [](char c) { return c == '*' || c == '?'; })) {
         // "*" and a plain ending, as in "*.GIF": a comparison of the name's end.
         const size_t tail = pattern.size() - 1;
         if (name.size() < tail) return false;
@@ -152,6 +152,45 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
 }
 
 namespace {
+// The first eight bytes of an ASCII name, lower case, as a number that orders like
+// AsciiNameLess wherever two of them differ (names hold no zero bytes).
+uint64_t AsciiPrefixKey(const std::string& name) {
+    uint64_t key = 0;
+    const size_t n = std::min<size_t>(name.size(), 8);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        key |= uint64_t(c) << (56 - 8 * i);
+    }
+    return key;
+}
+
+// Files in name order. Only names beyond ASCII carry an upper-case copy: the rest compare
+// without the case tables, by a key made once per name, then by the whole name.
+void SortFiles(std::vector<TDirectoryContents::File>& files) {
+    if (files.size() < 2) return;
+    if (std::any_of(files.begin(), files.end(), [](const auto& f) { return !f.Upper.empty(); })) {
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
+        });
+        return;
+    }
+    struct Key {
+        uint64_t Prefix;
+        uint32_t Index;
+    };
+    std::vector<Key> keys(files.size());
+    for (size_t i = 0; i < files.size(); ++i) keys[i] = {AsciiPrefixKey(files[i].Name), uint32_t(i)};
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        return AsciiNameLess(files[a.Index].Name, files[b.Index].Name);
+    });
+    std::vector<TDirectoryContents::File> sorted;
+    sorted.reserve(files.size());
+    for (const Key& k : keys) sorted.push_back(std::move(files[k.Index]));
+    files = std::move(sorted);
+}
+
 void Classify(TDirectoryContents& c, std::string name, bool directory) {
     if (name.empty() || name[0] == '.') return;  // dot-files are hidden
     if (directory) {
@@ -277,10 +316,7 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     }
 #endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
-    // Only names beyond ASCII carry an upper-case copy: the rest compare without the case tables.
-    std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) {
-        return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
-    });
+    SortFiles(c.Files);
 #if defined(__unix__) || defined(__APPLE__)
     if (sized && c.Folder) {
         // Sizes looked up in the open folder while it is at hand.
