@@ -155,7 +155,7 @@ private:
     std::unique_ptr<TFolderReadAhead> readAhead_;
     static constexpr size_t MaxOpenLevels = 64;
     // Reads ahead per folder and in all: each read keeps its folder open.
-    static constexpr size_t AheadPerFolder = 8, AheadInAll = 32;
+    static constexpr size_t AheadPerFolder = 16, AheadInAll = 64;
 };
 
 }  // namespace platform

@@ -14,7 +14,8 @@ struct TFolderReadAheadJob {
 };
 
 TFolderReadAhead::TFolderReadAhead() {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    // The walking thread reads as well while it waits, so it takes one processor.
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency()) - 1;
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 

@@ -17,7 +17,7 @@ namespace platform {
 class TFolderReadAhead {
 public:
     using Job = TFolderReadAheadJob;
-    // Workers: one per processor.
+    // Workers: one per processor but the walking thread's.
     TFolderReadAhead();
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
