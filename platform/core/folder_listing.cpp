@@ -59,6 +59,12 @@ std::string NormalizePath(const std::string& path) {
 }
 
 namespace {
+// The folder above a normalized path ("/" for the root).
+std::string_view ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return std::string_view(path).substr(0, slash == 0 || slash == std::string::npos ? 1 : slash);
+}
+
 // The working directory as the directory lists last set it. Nothing else in
 // the programs changes the working directory.
 std::string& ListedWorkingDirectory() {
@@ -278,6 +284,8 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
         const ssize_t n = getdents64(fd, buffer, sizeof buffer);
         if (n < 0) RaiseInOutError(errno);
         if (n == 0) break;
+        // Entries take some 24 bytes or more each.
+        if (c.Files.empty()) c.Files.reserve(size_t(n) / 24);
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             add(e->d_name, e->d_type);
@@ -400,7 +408,7 @@ TFolderCursor::~TFolderCursor() {
 void TFolderCursor::Enter(const std::string& target) {
     std::shared_ptr<const TDirectoryContents> contents;
     TAhead ahead;
-    const bool up = !directory_.empty() && NormalizePath(directory_ + "/..") == target;
+    const bool up = !directory_.empty() && ParentOf(directory_) == target;
     if (walking_ && up && !walkStack_.empty() && walkStack_.back().Directory == target) {
         contents = std::move(walkStack_.back().Contents);
         ahead = std::move(walkStack_.back().Ahead);
@@ -438,10 +446,16 @@ void TFolderCursor::Enter(const std::string& target) {
         DropAhead(ahead_);
     }
     ahead_ = std::move(ahead);
+    if (up && levels_.size() > 1)
+        levels_.pop_back();
+    else if (child)
+        levels_.emplace_back(target, directory_.size() + (directory_ == "/" ? 0 : 1));
+    else
+        Rebuild(target);
+    itemIndex_ = int(levels_.size()) - 1;
     directory_ = target;
     contents_ = std::move(contents);
     ReadAhead();
-    Rebuild();
     if (FileList) FileList->SetDirectory(directory_, contents_);
     if (OnChange) OnChange();
 }
@@ -487,16 +501,15 @@ void TFolderCursor::DropAhead(TAhead& ahead) {
     ahead.Next = 0;
 }
 
-void TFolderCursor::Rebuild() {
+void TFolderCursor::Rebuild(const std::string& directory) {
     levels_.clear();
     levels_.push_back("/");
     size_t start = 1;
-    while (start < directory_.size()) {
-        const size_t slash = std::min(directory_.find('/', start), directory_.size());
-        levels_.push_back(directory_.substr(start, slash - start));
+    while (start < directory.size()) {
+        const size_t slash = std::min(directory.find('/', start), directory.size());
+        levels_.push_back(directory.substr(start, slash - start));
         start = slash + 1;
     }
-    itemIndex_ = int(levels_.size()) - 1;
 }
 
 int TFolderCursor::Count() const {

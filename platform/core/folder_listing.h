@@ -139,7 +139,8 @@ private:
     };
     // SetDirectory for a normalized path other than the current one.
     void Enter(const std::string& target);
-    void Rebuild();
+    // The levels of a normalized path.
+    void Rebuild(const std::string& directory);
     // The listing of a subdirectory of the current folder, read ahead or now.
     std::shared_ptr<const TDirectoryContents> ReadChild(const std::string& name);
     void DropAhead(TAhead& ahead);
