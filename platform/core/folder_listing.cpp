@@ -470,9 +470,11 @@ std::shared_ptr<const TDirectoryContents> TFolderCursor::ReadChild(const std::st
         ahead_.Reads.pop_front();
         --aheadCount_;
         ReadAhead();  // the next one starts while this one is walked
-        auto contents = readAhead_->Take(job);
-        // A failed read, or a folder removed since, is read again now for what it is now.
-        if (contents && (!contents->Folder || FolderStillThere(*contents->Folder))) return contents;
+        bool readNow = false;
+        auto contents = readAhead_->Take(job, &readNow);
+        // A failed read, or a folder removed since it was read ahead, is read again now for
+        // what it is now.
+        if (contents && (readNow || !contents->Folder || FolderStillThere(*contents->Folder))) return contents;
     } else if (!ahead_.Reads.empty()) {
         // Not the walk's order: nothing more is read ahead here.
         DropAhead(ahead_);

@@ -84,10 +84,14 @@ void TFolderReadAhead::Work() {
     }
 }
 
-std::shared_ptr<const TDirectoryContents> TFolderReadAhead::Take(const std::shared_ptr<Job>& job) {
+std::shared_ptr<const TDirectoryContents> TFolderReadAhead::Take(const std::shared_ptr<Job>& job, bool* readNow) {
     std::unique_lock lock(mutex_);
-    if (job->State == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-    if (job->State == Job::Queued) RunLocked(lock, job);
+    const bool queued = job->State == Job::Queued;
+    if (readNow) *readNow = queued;
+    if (queued) {
+        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+        RunLocked(lock, job);
+    }
     // While a worker reads it, the caller reads what is queued next instead of waiting.
     while (job->State != Job::Done && !queue_.empty()) {
         std::shared_ptr<Job> next = std::move(queue_.front());
