@@ -129,7 +129,8 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
     if (pattern.empty()) return false;
     if (pattern == "*.*" || pattern == "*") return true;
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-    if (pattern[0] == '*' && std::none_of(pattern.begin() + 1, pattern.end(), [](char c) { return c == '*' || c == '?'; })) {
+    const auto wildcard = [](char c) { return c == '*' || c == '?'; };
+    if (pattern[0] == '*' && std::none_of(pattern.begin() + 1, pattern.end(), wildcard)) {
         // "*" and a plain ending, as in "*.GIF": a comparison of the name's end.
         const size_t tail = pattern.size() - 1;
         if (name.size() < tail) return false;
