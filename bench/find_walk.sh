@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Times `lumsift --find` against find(1) and fd on a generated tree of 100 000
-# files in 5 000 folders and prints the ratios. Usage: bench/find_walk.sh [RUNS]
+# Times `lumsift --find` against fd and find(1) on a generated tree of 100 000 files in
+# 5 000 folders, each pair taken in turns in the same run (bench/paired_time.sh), and prints
+# the ratios of the medians. Usage: bench/find_walk.sh [RUNS]
+#   LUMSIFT   the program to time (default build/lumsift)
+#   BASELINE  another lumsift: its output of the tree, sorted in each way and masked, must be
+#             byte for byte that of LUMSIFT (exit codes and messages too)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-7}"
 tree="${TMPDIR:-/tmp}/lumsift-walk-tree"
-lumsift="${LUMSIFT:-$root/build/lumsift}"  # LUMSIFT names another build
+lumsift="${LUMSIFT:-$root/build/lumsift}"
 [ -x "$lumsift" ] || { echo "build lumsift first (bash scripts/build.sh)" >&2; exit 1; }
 
 if [ ! -f "$tree/.complete" ]; then
@@ -22,39 +26,38 @@ if [ ! -f "$tree/.complete" ]; then
   touch "$tree/.complete"
 fi
 
-find_cmd=(find "$tree" -type f '(' -iname '*.gif' -o -iname '*.jpg' -o -iname '*.bmp' -o -iname '*.ico' ')')
-ours=("$lumsift" --find "$tree")
-[ "$("${ours[@]}" | wc -l)" = "$("${find_cmd[@]}" | wc -l)" ] || { echo "result counts differ" >&2; exit 1; }
+ours="$lumsift --find $tree"
+find_cmd="find $tree -type f ( -iname *.gif -o -iname *.jpg -o -iname *.bmp -o -iname *.ico )"
+matches=$(set -f; $find_cmd | wc -l)
+[ "$($ours | wc -l)" = "$matches" ] || { echo "result counts differ from find" >&2; exit 1; }
+echo "files: $matches matching of 100000"
 
-# Median wall time in milliseconds of a command over $runs runs (one warm-up).
-median_ms() {
-  "$@" > /dev/null
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N); "$@" > /dev/null; t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000000 )))
+if [ -n "${BASELINE:-}" ]; then
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+  for options in "" "--sort name" "--sort size" "--sort directory" "--sort type --sort size" \
+                 "--mask file1*" "--types gif,bmp" "--no-subdirs"; do
+    for side in base new; do
+      program=$([ $side = base ] && echo "$BASELINE" || echo "$lumsift")
+      (set -f; "$program" --find "$tree" $options > "$out/$side.out" 2> "$out/$side.err"; echo $? > "$out/$side.rc") || true
+    done
+    for part in out err rc; do
+      cmp -s "$out/base.$part" "$out/new.$part" || { echo "output differs from BASELINE: --find $options ($part)" >&2; exit 1; }
+    done
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
+  echo "output identical to BASELINE's for 8 option sets"
+fi
 
 # fd (Debian names it fdfind) walks in parallel and prints no sizes.
 fd_bin=$(command -v fdfind || command -v fd || true)
-fd_cmd=("$fd_bin" -u -t f -e gif -e jpg -e bmp -e ico . "$tree")
 if [ -n "$fd_bin" ]; then
-  [ "$("${ours[@]}" | wc -l)" = "$("${fd_cmd[@]}" | wc -l)" ] || { echo "result counts differ from fd" >&2; exit 1; }
-fi
-
-ms_ours=$(median_ms "${ours[@]}")
-ms_find=$(median_ms "${find_cmd[@]}")
-echo "files: $("${find_cmd[@]}" | wc -l) matching of 100000"
-echo "lumsift --find: ${ms_ours} ms (median of $runs)"
-echo "find:           ${ms_find} ms (median of $runs)"
-awk -v a="$ms_ours" -v b="$ms_find" 'BEGIN { printf "ratio lumsift/find: %.2f\n", a / b }'
-if [ -n "$fd_bin" ]; then
-  ms_fd=$(median_ms "${fd_cmd[@]}")
-  echo "fd -u -t f:     ${ms_fd} ms (median of $runs)"
-  awk -v a="$ms_ours" -v b="$ms_fd" 'BEGIN { printf "ratio lumsift/fd: %.2f\n", a / b }'
+  fd_cmd="$fd_bin -u -t f -e gif -e jpg -e bmp -e ico . $tree"
+  [ "$($fd_cmd | wc -l)" = "$matches" ] || { echo "result counts differ from fd" >&2; exit 1; }
+  echo "lumsift --find (A) against fd -u -t f (B):"
+  bash "$root/bench/paired_time.sh" "$runs" "$ours > /dev/null" "$fd_cmd > /dev/null"
 else
   echo "fd not installed: no lumsift/fd ratio" >&2
 fi
+echo "lumsift --find (A) against find (B):"
+bash "$root/bench/paired_time.sh" "$runs" "$ours > /dev/null" \
+  "find $tree -type f '(' -iname '*.gif' -o -iname '*.jpg' -o -iname '*.bmp' -o -iname '*.ico' ')' > /dev/null"

@@ -44,8 +44,15 @@ TSortKey ParseSortKey(const std::string& text) {
 std::string SizeText(int64_t size) { return size < 0 ? std::string() : std::to_string(size); }
 
 void PrintRows(const std::vector<TRow>& rows, const std::vector<std::string>& directories) {
+    // Written a block at a time: the buffer stays small and is never copied to grow.
+    constexpr size_t Block = 256 * 1024;
     std::string out;
+    out.reserve(Block + 4096);
     for (const TRow& r : rows) {
+        if (out.size() >= Block) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
         out += r.Name;
         out += '\t';
         out += directories[r.Directory];

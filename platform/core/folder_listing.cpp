@@ -59,6 +59,12 @@ std::string NormalizePath(const std::string& path) {
 }
 
 namespace {
+// The folder above a normalized path ("/" for the root).
+std::string_view ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return std::string_view(path).substr(0, slash == 0 || slash == std::string::npos ? 1 : slash);
+}
+
 // The working directory as the directory lists last set it. Nothing else in
 // the programs changes the working directory.
 std::string& ListedWorkingDirectory() {
@@ -123,7 +129,8 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
     if (pattern.empty()) return false;
     if (pattern == "*.*" || pattern == "*") return true;
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-    if (pattern[0] == '*' && pattern.find_first_of("*?", 1) == std::string::npos) {
+    const auto wildcard = [](char c) { return c == '*' || c == '?'; };
+    if (pattern[0] == '*' && std::none_of(pattern.begin() + 1, pattern.end(), wildcard)) {
         // "*" and a plain ending, as in "*.GIF": a comparison of the name's end.
         const size_t tail = pattern.size() - 1;
         if (name.size() < tail) return false;
@@ -152,6 +159,45 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
 }
 
 namespace {
+// The first eight bytes of an ASCII name, lower case, as a number that orders like
+// AsciiNameLess wherever two of them differ (names hold no zero bytes).
+uint64_t AsciiPrefixKey(const std::string& name) {
+    uint64_t key = 0;
+    const size_t n = std::min<size_t>(name.size(), 8);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        key |= uint64_t(c) << (56 - 8 * i);
+    }
+    return key;
+}
+
+// Files in name order. Only names beyond ASCII carry an upper-case copy: the rest compare
+// without the case tables, by a key made once per name, then by the whole name.
+void SortFiles(std::vector<TDirectoryContents::File>& files) {
+    if (files.size() < 2) return;
+    if (std::any_of(files.begin(), files.end(), [](const auto& f) { return !f.Upper.empty(); })) {
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
+        });
+        return;
+    }
+    struct Key {
+        uint64_t Prefix;
+        uint32_t Index;
+    };
+    std::vector<Key> keys(files.size());
+    for (size_t i = 0; i < files.size(); ++i) keys[i] = {AsciiPrefixKey(files[i].Name), uint32_t(i)};
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        return AsciiNameLess(files[a.Index].Name, files[b.Index].Name);
+    });
+    std::vector<TDirectoryContents::File> sorted;
+    sorted.reserve(files.size());
+    for (const Key& k : keys) sorted.push_back(std::move(files[k.Index]));
+    files = std::move(sorted);
+}
+
 void Classify(TDirectoryContents& c, std::string name, bool directory) {
     if (name.empty() || name[0] == '.') return;  // dot-files are hidden
     if (directory) {
@@ -239,6 +285,8 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
         const ssize_t n = getdents64(fd, buffer, sizeof buffer);
         if (n < 0) RaiseInOutError(errno);
         if (n == 0) break;
+        // Entries take some 24 bytes or more each.
+        if (c.Files.empty()) c.Files.reserve(size_t(n) / 24);
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             add(e->d_name, e->d_type);
@@ -277,10 +325,7 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     }
 #endif
     std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
-    // Only names beyond ASCII carry an upper-case copy: the rest compare without the case tables.
-    std::sort(c.Files.begin(), c.Files.end(), [](const auto& a, const auto& b) {
-        return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
-    });
+    SortFiles(c.Files);
 #if defined(__unix__) || defined(__APPLE__)
     if (sized && c.Folder) {
         // Sizes looked up in the open folder while it is at hand.
@@ -364,7 +409,7 @@ TFolderCursor::~TFolderCursor() {
 void TFolderCursor::Enter(const std::string& target) {
     std::shared_ptr<const TDirectoryContents> contents;
     TAhead ahead;
-    const bool up = !directory_.empty() && NormalizePath(directory_ + "/..") == target;
+    const bool up = !directory_.empty() && ParentOf(directory_) == target;
     if (walking_ && up && !walkStack_.empty() && walkStack_.back().Directory == target) {
         contents = std::move(walkStack_.back().Contents);
         ahead = std::move(walkStack_.back().Ahead);
@@ -402,10 +447,16 @@ void TFolderCursor::Enter(const std::string& target) {
         DropAhead(ahead_);
     }
     ahead_ = std::move(ahead);
+    if (up && levels_.size() > 1)
+        levels_.pop_back();
+    else if (child)
+        levels_.emplace_back(target, directory_.size() + (directory_ == "/" ? 0 : 1));
+    else
+        Rebuild(target);
+    itemIndex_ = int(levels_.size()) - 1;
     directory_ = target;
     contents_ = std::move(contents);
     ReadAhead();
-    Rebuild();
     if (FileList) FileList->SetDirectory(directory_, contents_);
     if (OnChange) OnChange();
 }
@@ -420,9 +471,11 @@ std::shared_ptr<const TDirectoryContents> TFolderCursor::ReadChild(const std::st
         ahead_.Reads.pop_front();
         --aheadCount_;
         ReadAhead();  // the next one starts while this one is walked
-        auto contents = readAhead_->Take(job);
-        // A failed read, or a folder removed since, is read again now for what it is now.
-        if (contents && (!contents->Folder || FolderStillThere(*contents->Folder))) return contents;
+        bool readNow = false;
+        auto contents = readAhead_->Take(job, &readNow);
+        // A failed read, or a folder removed since it was read ahead, is read again now for
+        // what it is now.
+        if (contents && (readNow || !contents->Folder || FolderStillThere(*contents->Folder))) return contents;
     } else if (!ahead_.Reads.empty()) {
         // Not the walk's order: nothing more is read ahead here.
         DropAhead(ahead_);
@@ -451,16 +504,15 @@ void TFolderCursor::DropAhead(TAhead& ahead) {
     ahead.Next = 0;
 }
 
-void TFolderCursor::Rebuild() {
+void TFolderCursor::Rebuild(const std::string& directory) {
     levels_.clear();
     levels_.push_back("/");
     size_t start = 1;
-    while (start < directory_.size()) {
-        const size_t slash = std::min(directory_.find('/', start), directory_.size());
-        levels_.push_back(directory_.substr(start, slash - start));
+    while (start < directory.size()) {
+        const size_t slash = std::min(directory.find('/', start), directory.size());
+        levels_.push_back(directory.substr(start, slash - start));
         start = slash + 1;
     }
-    itemIndex_ = int(levels_.size()) - 1;
 }
 
 int TFolderCursor::Count() const {

@@ -139,7 +139,8 @@ private:
     };
     // SetDirectory for a normalized path other than the current one.
     void Enter(const std::string& target);
-    void Rebuild();
+    // The levels of a normalized path.
+    void Rebuild(const std::string& directory);
     // The listing of a subdirectory of the current folder, read ahead or now.
     std::shared_ptr<const TDirectoryContents> ReadChild(const std::string& name);
     void DropAhead(TAhead& ahead);
@@ -155,7 +156,7 @@ private:
     std::unique_ptr<TFolderReadAhead> readAhead_;
     static constexpr size_t MaxOpenLevels = 64;
     // Reads ahead per folder and in all: each read keeps its folder open.
-    static constexpr size_t AheadPerFolder = 8, AheadInAll = 32;
+    static constexpr size_t AheadPerFolder = 16, AheadInAll = 64;
 };
 
 }  // namespace platform

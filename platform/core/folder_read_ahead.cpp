@@ -14,7 +14,8 @@ struct TFolderReadAheadJob {
 };
 
 TFolderReadAhead::TFolderReadAhead() {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    // The walking thread reads as well while it waits, so it takes one processor.
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency()) - 1;
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -83,10 +84,14 @@ void TFolderReadAhead::Work() {
     }
 }
 
-std::shared_ptr<const TDirectoryContents> TFolderReadAhead::Take(const std::shared_ptr<Job>& job) {
+std::shared_ptr<const TDirectoryContents> TFolderReadAhead::Take(const std::shared_ptr<Job>& job, bool* readNow) {
     std::unique_lock lock(mutex_);
-    if (job->State == Job::Queued) queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-    if (job->State == Job::Queued) RunLocked(lock, job);
+    const bool queued = job->State == Job::Queued;
+    if (readNow) *readNow = queued;
+    if (queued) {
+        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+        RunLocked(lock, job);
+    }
     // While a worker reads it, the caller reads what is queued next instead of waiting.
     while (job->State != Job::Done && !queue_.empty()) {
         std::shared_ptr<Job> next = std::move(queue_.front());

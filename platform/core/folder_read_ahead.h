@@ -17,7 +17,7 @@ namespace platform {
 class TFolderReadAhead {
 public:
     using Job = TFolderReadAheadJob;
-    // Workers: one per processor.
+    // Workers: one per processor but the walking thread's.
     TFolderReadAhead();
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
@@ -29,8 +29,8 @@ public:
                                std::shared_ptr<const TMaskPatterns> sized, size_t depth);
     // The listing of a read started: reads it here when no worker has begun; while a worker
     // reads it, reads the queued ones here, first asked first, then waits. Nothing when the
-    // read failed.
-    std::shared_ptr<const TDirectoryContents> Take(const std::shared_ptr<Job>& job);
+    // read failed. readNow, where given, tells whether the read began only here.
+    std::shared_ptr<const TDirectoryContents> Take(const std::shared_ptr<Job>& job, bool* readNow = nullptr);
     // Drops reads not begun.
     void Cancel(const std::shared_ptr<Job>& job);
 

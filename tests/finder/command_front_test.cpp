@@ -112,6 +112,27 @@ TEST(CommandFront, FindListsWhatTheWindowFinds) {
     }
 }
 
+// A listing of many long lines comes out whole and in order.
+TEST(CommandFront, FindWritesEveryLineOfALongListing) {
+    TempTree t;
+    const std::string stem(200, 'n');
+    std::string expected;
+    size_t size = 0;
+    for (int d = 10; d < 40; ++d) {
+        const std::string folder = "d" + std::to_string(d);
+        for (int f = 100; f < 200; ++f) {
+            const std::string name = stem + std::to_string(f) + ".gif";
+            t.File(folder + "/" + name, ++size % 7);
+            expected += name + "\t" + t.Path(folder) + "/\t" + std::to_string(size % 7) + "\n";
+        }
+    }
+    ASSERT_GT(expected.size(), 512u * 1024);
+    const ProgramRun r = Lumsift({"--find", t.Path()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.size(), expected.size());
+    EXPECT_TRUE(r.Out == expected);
+}
+
 TEST(CommandFront, HandsThePreviewToThePreviewProgram) {
     QTemporaryDir dir;
     const std::string output = dir.filePath("out.png").toStdString();

@@ -116,6 +116,10 @@ TEST(FolderWalk, FilesListInNameOrderWhetherOrNotTheirNamesAreAscii) {
     } cases[] = {
         {{"b.gif", "B.gif", "a10.gif", "a9.gif", "Ab.gif", "_x.gif", "Z.gif"},
          {"_x.gif", "a10.gif", "a9.gif", "Ab.gif", "B.gif", "b.gif", "Z.gif"}},
+        // Long names alike in their first eight letters, some only in case, some cut short there.
+        {{"file0000b.gif", "FILE0000A.gif", "file0000a.gif", "file000.gif", "File0000.gif", "file0000_.gif",
+          "abcdefgh", "ABCDEFGH", "abcdefg", "abcdefgh~", "abcdefgH", "[x].gif", "Zy", "zY"},
+         {}},
         // ASCII names among others: each pair is ranked alike, whichever comparison it takes.
         {{"b.gif", "\xc3\xa9.gif", "E.gif", "\xc3\x89.gif", "f.gif", "a.gif", "A.gif", "\xc3\xa0.gif"}, {}},
     };

@@ -83,3 +83,40 @@ TEST(Listing, AFolderReadInItsOpenParentListsAsByItsPath) {
     }
     fs::remove_all(root);
 }
+
+// However the cursor gets to a folder (down, up, by a path of its own, inside a walk or
+// not), its levels are the folder's path, one entry per name, and it stands on the last.
+TEST(Listing, TheCursorsLevelsAreThePathOfItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("lumsift-levels-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "a/b/c");
+    fs::create_directories(root / "x");
+    const std::string r = root.string();
+    const std::string top = "/" + (++root.begin())->string();  // a folder right under the root
+    TFolderCursor cursor;
+    auto check = [&](const std::string& path, const std::string& expected) {
+        cursor.SetDirectory(path);
+        ASSERT_EQ(cursor.Directory(), expected) << path;
+        std::vector<std::string> levels{"/"};
+        for (const auto& part : fs::path(expected).relative_path()) levels.push_back(part.string());
+        EXPECT_EQ(cursor.Levels(), levels) << path;
+        EXPECT_EQ(cursor.ItemIndex(), int(levels.size()) - 1) << path;
+        for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(cursor.Item(int(i)), levels[i]) << path;
+    };
+    for (bool walking : {false, true}) {
+        check("/", "/");
+        check(r, r);
+        if (walking) cursor.BeginWalk();
+        const struct {
+            std::string path, expected;
+        } moves[] = {
+            {r + "/a", r + "/a"},          {r + "/a/b", r + "/a/b"}, {r + "/a/b/c", r + "/a/b/c"},
+            {r + "/a/b/c/..", r + "/a/b"}, {r + "/a/b/..", r + "/a"}, {r + "/a/../x", r + "/x"},
+            {r + "/x/..", r},              {r + "//a/./b", r + "/a/b"}, {"/", "/"}, {top, top}, {"/", "/"}, {r, r},
+        };
+        for (const auto& m : moves) check(m.path, m.expected);
+        if (walking) cursor.EndWalk();
+    }
+    fs::remove_all(root);
+}
