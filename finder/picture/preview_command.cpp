@@ -5,7 +5,6 @@
 #include <QString>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <set>
 
 #include "finder/core/command_line.h"
@@ -56,7 +55,7 @@ bool BuiltInWriterFormat(const std::string& file) {
     return formats.count(platform::LowerCase(platform::ExtractFileExtension(file))) != 0;
 }
 
-int Preview(const TPreviewArgs& args, bool session) {
+int Preview(const TPreviewArgs& args, const platform::TGraphicsSession& session) {
     const platform::TBitmap fallback = LoadAssetBitmap("bad_file.bmp");
     platform::TBitmap preview;
     preview.SetSize(PreviewWidth, PreviewHeight);
@@ -73,7 +72,7 @@ int Preview(const TPreviewArgs& args, bool session) {
     image.setDotsPerMeterY(3780);
     // Without a session the toolkit would load every image plugin before it writes even a format
     // it has built in; the picture is decoded by now.
-    if (!session && BuiltInWriterFormat(args.output)) QCoreApplication::setLibraryPaths({});
+    if (!session.Started() && BuiltInWriterFormat(args.output)) QCoreApplication::setLibraryPaths({});
     if (!image.save(QString::fromStdString(args.output), nullptr, 90)) return Fail("cannot write " + args.output, 1);
     if (!error.empty()) return Fail(args.file + ": " + error, 3);
     return 0;
@@ -81,14 +80,13 @@ int Preview(const TPreviewArgs& args, bool session) {
 }  // namespace
 
 int RunPreviewMode(int& argc, char** argv, const std::vector<std::string>& args) {
-    platform::InstallPictureFormats();
     RegisterPictureFormats();
     return RunReported([&] {
         const TPreviewArgs parsed = ParseArgs(args);
-        std::optional<platform::TGraphicsSession> session;
-        if (platform::NeedsGraphicsSession(platform::ExtractFileExtension(parsed.file))) session.emplace(argc, argv);
-        else platform::PrepareHeadlessRun();
-        return Preview(parsed, session.has_value());
+        using TStart = platform::TGraphicsSession::TStart;
+        const bool now = platform::NeedsGraphicsSession(platform::ExtractFileExtension(parsed.file));
+        const platform::TGraphicsSession session(argc, argv, now ? TStart::Now : TStart::OnDemand);
+        return Preview(parsed, session);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gui/canvas_text.h"
 
 #include "platform/gui/canvas_paint.h"
+#include "platform/gui/graphics_session.h"
 
 namespace platform {
 
@@ -116,6 +117,7 @@ std::vector<Line> Layout(const QString& text, int width, unsigned flags, const Q
 }  // namespace
 
 QFont ToQFont(const TFont& font) {
+    RequireGraphicsSession();
     const int height = font.Height;
     QFont f(FaceFor(font.Name));
     if (height < 0) {

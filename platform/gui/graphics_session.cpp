@@ -24,12 +24,28 @@ void PrepareHeadlessRun() {
     if ((!display || !*display) && (!wayland || !*wayland)) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-TGraphicsSession::TGraphicsSession(int& argc, char** argv) {
+namespace {
+TGraphicsSession* waiting = nullptr;  // the session started on demand, while it waits
+}  // namespace
+
+TGraphicsSession::TGraphicsSession(int& argc, char** argv, TStart start) : argc_(argc), argv_(argv) {
     InstallPictureFormats();
     PrepareHeadlessRun();
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
+    if (start == TStart::Now) Start();
+    else waiting = this;
 }
 
-TGraphicsSession::~TGraphicsSession() = default;
+TGraphicsSession::~TGraphicsSession() {
+    if (waiting == this) waiting = nullptr;
+}
+
+void TGraphicsSession::Start() {
+    if (waiting == this) waiting = nullptr;
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+}
+
+void RequireGraphicsSession() {
+    if (waiting && !QCoreApplication::instance()) waiting->Start();
+}
 
 }  // namespace platform

@@ -11,16 +11,29 @@ namespace platform {
 // application object is made.
 void PrepareHeadlessRun();
 
-// A headless graphics application with the picture formats installed, for its lifetime.
+// A headless graphics application with the picture formats installed, for its lifetime. Made at
+// once, or on demand: then only when text is first drawn (text needs the toolkit's fonts), so
+// that pictures drawn without text never pay for starting the toolkit.
 class TGraphicsSession {
 public:
-    TGraphicsSession(int& argc, char** argv);
+    enum class TStart { Now, OnDemand };
+    TGraphicsSession(int& argc, char** argv, TStart start = TStart::Now);
     ~TGraphicsSession();
     TGraphicsSession(const TGraphicsSession&) = delete;
     TGraphicsSession& operator=(const TGraphicsSession&) = delete;
 
+    bool Started() const { return app_ != nullptr; }
+
 private:
+    friend void RequireGraphicsSession();
+    void Start();
+
+    int& argc_;
+    char** argv_;
     std::unique_ptr<QGuiApplication> app_;
 };
+
+// Starts the session waiting on demand, if there is one and no application runs yet.
+void RequireGraphicsSession();
 
 }  // namespace platform

@@ -9,8 +9,10 @@ namespace platform {
 // Registers them once; later calls change nothing.
 void InstallPictureFormats();
 
-// Whether drawing a picture with this file extension needs a graphics session: SVG text needs
-// the toolkit's fonts. The other formats decode and draw into bitmaps without one.
+// Whether drawing a picture with this file extension needs a graphics session from the start: an
+// SVG renderer reaches the toolkit's fonts by itself. The other formats decode and draw into
+// bitmaps without one, their text (a GIF's plain text) through the canvas, which starts a session
+// on demand (see graphics_session.h).
 bool NeedsGraphicsSession(const std::string& extension);
 
 }  // namespace platform

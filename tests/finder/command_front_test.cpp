@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gif_bytes.h"
 #include "finder/picture/picture_formats.h"
 #include "finder_fixture.h"
 #include "platform/gui/qt_image.h"
@@ -201,12 +202,22 @@ TEST(CommandFront, PreviewDrawsWhatTheWindowShows) {
     const std::string gifHead("GIF89a\x0a\x00\x0a\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
     std::ofstream(t.Path("cut.gif"), std::ios::binary)
         << gifHead + std::string("\x2c\x00\x00\x00\x00\x0a\x00\x0a\x00\x00\x02\x05\x84\x8f", 14);
+    // Plain text on the first frame: drawn with the toolkit's fonts.
+    const std::vector<uint8_t> grid = {2, 0, 3, 0, 50, 0, 14, 0, 8, 14, 1, 0};
+    const std::string hello = "Hello";
+    const std::vector<uint8_t> text = GifBuilder(60, 20, {{0, 0, 0}, {255, 255, 255}})
+                                          .Extension(0x01, {grid, {hello.begin(), hello.end()}})
+                                          .Pixels(60, 20, std::vector<uint8_t>(1200, 0), 2)
+                                          .Trailer()
+                                          .Data();
+    std::ofstream(t.Path("text.gif"), std::ios::binary).write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size()));
     const std::string files[] = {
         Picture,
         std::string(TEST_DATA_DIR) + "/gif/conformance/animated_loop_interlaced.gif",
         std::string(TEST_DATA_DIR) + "/gif/conformance/static_transparent.gif",
         t.Path("notes.jpg"),
         t.Path("cut.gif"),
+        t.Path("text.gif"),
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
