@@ -21,7 +21,7 @@
 #include "finder/core/folder_walk.h"
 #include "finder/core/result_order.h"
 #include "finder/core/search_options.h"
-#include "finder/picture/preview_drawing.h"
+#include "finder/preview/preview_drawing.h"
 #include "platform/controls.h"
 #include "platform/core/file_sizes.h"
 #include "platform/core/graphics.h"

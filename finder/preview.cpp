@@ -4,7 +4,7 @@
 
 #include "finder/image_form.h"
 #include "finder/main_form.h"
-#include "finder/picture/preview_drawing.h"
+#include "finder/preview/preview_drawing.h"
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"

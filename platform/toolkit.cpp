@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/event_loop.h"
+#include "platform/gui/canvas_text.h"
 #include "platform/gui/picture_formats.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ void InstallToolkit() {
         SetEventLoop(&loop);
         SetClipboardStore(&clipboard);
         InstallPictureFormats();
+        LendTextDrawing();
         return true;
     }();
     (void)installed;

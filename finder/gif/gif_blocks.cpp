@@ -7,7 +7,7 @@
 
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
-#include "platform/gui/canvas_text.h"
+#include "platform/core/text_drawing.h"
 
 namespace lumsift {
 
@@ -208,8 +208,7 @@ void TPlainTextExtension::Apply(platform::TBitmap& bitmap, const TColorTable* ta
     canvas.Font = font;
     canvas.Brush.Style = opaque ? TBrushStyle::bsSolid : TBrushStyle::bsClear;
     canvas.Brush.Color = background;
-    TRect clip = Rect(Left - x0, Top - y0, Left + Width - x0, Top + Height - y0);
-    DrawText(canvas, Lines.front(), clip, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawLine(canvas, Lines.front(), Rect(Left - x0, Top - y0, Left + Width - x0, Top + Height - y0));
 
     bitmap.NotifyChanging();
     uint32_t lastColor = 0xFFFFFFFFu;

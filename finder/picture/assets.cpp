@@ -2,12 +2,15 @@
 
 #include <QFile>
 
+#include "finder/preview/preview_file.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
 
 namespace lumsift {
 
 std::vector<uint8_t> AssetBytes(const std::string& name) {
+    // Built in without the toolkit's resources: the front draws it too.
+    if (name == "bad_file.bmp") return BadFileBytes();
     QFile file(QString::fromStdString(":/finder/" + name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();

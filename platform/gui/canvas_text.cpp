@@ -9,6 +9,7 @@
 #include "platform/gui/canvas_text.h"
 
 #include "platform/gui/canvas_paint.h"
+#include "platform/core/text_drawing.h"
 #include "platform/gui/graphics_session.h"
 
 namespace platform {
@@ -216,5 +217,14 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& r, unsigned flags)
     });
     return total;
 }
+
+namespace {
+void DrawLineWithToolkit(TCanvas& canvas, const std::string& text, const TRect& r) {
+    TRect box = r;
+    DrawText(canvas, text, box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+}
+}  // namespace
+
+void LendTextDrawing() { LendLineDrawer(&DrawLineWithToolkit); }
 
 }  // namespace platform

@@ -24,4 +24,7 @@ int TextHeight(TCanvas& canvas, const std::string& text);
 // bottom. Returns the height of the text.
 int DrawText(TCanvas& canvas, const std::string& text, TRect& r, unsigned flags);
 
+// Lends the core this text drawing for its single lines (platform/core/text_drawing.h).
+void LendTextDrawing();
+
 }  // namespace platform

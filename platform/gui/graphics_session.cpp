@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gui/canvas_text.h"
 #include "platform/gui/picture_formats.h"
 
 namespace platform {
@@ -30,6 +31,7 @@ TGraphicsSession* waiting = nullptr;  // the session started on demand, while it
 
 TGraphicsSession::TGraphicsSession(int& argc, char** argv, TStart start) : argc_(argc), argv_(argv) {
     InstallPictureFormats();
+    LendTextDrawing();
     PrepareHeadlessRun();
     if (start == TStart::Now) Start();
     else waiting = this;

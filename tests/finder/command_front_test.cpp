@@ -237,14 +237,20 @@ TEST(CommandFront, ReportsAMissingWindowProgram) {
     QTemporaryDir dir;
     const QString alone = dir.filePath("lumsift");
     ASSERT_TRUE(QFile::copy(LUMSIFT_BINARY, alone));
+    const QString photo = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(photo));
     const QString output = dir.filePath("out.png");
-    const ProgramRun preview = test_util::Run({alone.toStdString(), "--preview", Picture, "--output", output.toStdString()});
+    const ProgramRun preview =
+        test_util::Run({alone.toStdString(), "--preview", photo.toStdString(), "--output", output.toStdString()});
     EXPECT_EQ(preview.Status, 127);
     EXPECT_EQ(preview.Err.rfind("lumsift: cannot start ", 0), 0u) << preview.Err;
     EXPECT_NE(preview.Err.find("lumsift-preview"), std::string::npos) << preview.Err;
     EXPECT_FALSE(QFileInfo::exists(output));
 
-    // The modes it runs itself still work.
+    // The modes it runs itself still work: --find, and the preview of a GIF into a PNG.
+    const ProgramRun gif = test_util::Run({alone.toStdString(), "--preview", Picture, "--output", output.toStdString()});
+    EXPECT_EQ(gif.Status, 0) << gif.Err;
+    EXPECT_EQ(QImage(output).size(), QSize(254, 280));
     TempTree t;
     t.File("a.gif", 3);
     const ProgramRun find = test_util::Run({alone.toStdString(), "--find", t.Path()});

@@ -1,4 +1,4 @@
-#include "finder/picture/preview_drawing.h"
+#include "finder/preview/preview_drawing.h"
 
 #include "finder/gif/gif_image.h"
 #include "platform/core/decode_hint.h"
