@@ -1,5 +1,5 @@
 #pragma once
-// lumsift --preview: the window's preview drawn into a file, without a window.
+// lumsift --preview with the toolkit's graphics: pictures the front does not draw itself.
 #include <string>
 #include <vector>
 

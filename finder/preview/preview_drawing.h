@@ -1,6 +1,6 @@
 #pragma once
-// The preview: a picture file drawn fitted into a black rectangle, by the window and by
-// lumsift-preview alike.
+// The preview: a picture file drawn fitted into a black rectangle, by the window, lumsift-preview
+// and the front alike.
 #include <functional>
 #include <memory>
 #include <string>
