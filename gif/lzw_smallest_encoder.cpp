@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gif/lzw_parser.h"
+#include "gif/lzw_plain_sizes.h"
 #include "platform/core/streams.h"
 
 namespace tabulon {
@@ -31,6 +32,20 @@ void TLZWSmallestEncoder::Compress() {
     thread_local TLZWParser parser;
     TLZWCodes codes;
     parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    const size_t plainSize = NotedPlainLZWSize(pixels.data(), pixels.size(), MinCodeSize);
+    if (codes.ClearedEarly && plainSize == 0) {
+        // Where the rule cleared early, the greedy parse under the same rule is at times the
+        // shorter. Pixels the optimiser chose (their plain size noted) suit the plain coder
+        // instead, and seldom gain by it.
+        TLZWCodes greedy;
+        parser.Parse(pixels.data(), pixels.size(), MinCodeSize, {false, kRule.clearRatio}, greedy);
+        if (greedy.DataSize() < codes.DataSize()) codes = std::move(greedy);
+    }
+    // A plain size known to be longer spares coding the greedy data only to compare.
+    if (plainSize > codes.DataSize()) {
+        SendParsed(codes);
+        return;
+    }
     // The greedy coder's data once: its whole bytes in sub-blocks here, the bits after them in
     // Packer; the end code follows.
     platform::TMemoryStream greedy;
@@ -50,6 +65,10 @@ void TLZWSmallestEncoder::Compress() {
         for (size_t at = 0; at < written.size(); at += 1 + written[at]) Writer->Write(&written[at + 1], written[at]);
         return;
     }
+    SendParsed(codes);
+}
+
+void TLZWSmallestEncoder::SendParsed(const TLZWCodes& codes) {
     Packer = {};
     for (size_t k = 0; k < codes.Codes.size(); ++k) Packer.Put(codes.Codes[k], codes.Widths[k], *Writer);
     CodeSize = codes.EndWidth;
