@@ -341,7 +341,8 @@ std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames, i
         if (chooses) worthAThread = std::max(worthAThread, int64_t(4096) << shrinker.MinCodeSizeOf(f));
     }
     const int64_t total = work.back();
-    threads = int(std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), total / worthAThread), 1, 4));
+    threads = int(
+        std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), total / worthAThread), 1, 4));
     const int runs = threads > 1 ? threads * kRunsPerThread : 1;
     std::vector<int> starts{0};
     for (int r = 1; r < runs; ++r) {
