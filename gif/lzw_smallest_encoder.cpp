@@ -1,6 +1,7 @@
 #include "gif/lzw_smallest_encoder.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "gif/lzw_parser.h"
@@ -28,18 +29,18 @@ void TLZWSmallestEncoder::Compress() {
             pixels.insert(pixels.end(), p, end);
         },
         false);
-    // One per thread: its table is large, and emptied between frames by the entries in use.
+    // One per thread: its table is large, and emptied between frames by the entries in use;
+    // the codes keep their room from frame to frame.
     thread_local TLZWParser parser;
-    TLZWCodes codes;
+    thread_local TLZWCodes codes, greedyCodes;
     parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
     const size_t plainSize = NotedPlainLZWSize(pixels.data(), pixels.size(), MinCodeSize);
     if (codes.ClearedEarly && plainSize == 0) {
         // Where the rule cleared early, the greedy parse under the same rule is at times the
         // shorter. Pixels the optimiser chose (their plain size noted) suit the plain coder
         // instead, and seldom gain by it.
-        TLZWCodes greedy;
-        parser.Parse(pixels.data(), pixels.size(), MinCodeSize, {false, kRule.clearRatio}, greedy);
-        if (greedy.DataSize() < codes.DataSize()) codes = std::move(greedy);
+        parser.Parse(pixels.data(), pixels.size(), MinCodeSize, {false, kRule.clearRatio}, greedyCodes);
+        if (greedyCodes.DataSize() < codes.DataSize()) std::swap(codes, greedyCodes);
     }
     // A plain size known to be longer spares coding the greedy data only to compare.
     if (plainSize > codes.DataSize()) {

@@ -185,6 +185,8 @@ private:
                 }
                 continue;
             }
+            // With both preferences alike, the strings chosen are those chosen before.
+            if (k.preferOwn == 1 && runSizes[1] == TStringChooser::kNoBound) continue;
             // Measured no further than it could be kept: below the best so far, and no larger
             // than the fewest changes still to come.
             size_t bound = best;
