@@ -9,7 +9,7 @@ namespace tabulon {
 namespace {
 
 // Pixels, count and code size in 64 bits. A collision can only make the coder send its own
-// parse where the plain data would have been shorter: the data stays right.
+// parse where the plain data would have been shorter: the data still decodes to the pixels.
 uint64_t KeyOf(const uint8_t* pixels, size_t n, int minCodeSize) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ (uint64_t(n) << 4) ^ uint64_t(minCodeSize);
     size_t i = 0;

@@ -34,16 +34,13 @@ void TLZWSmallestEncoder::Compress() {
     thread_local TLZWParser parser;
     thread_local TLZWCodes codes, greedyCodes;
     parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
-    const size_t plainSize = NotedPlainLZWSize(pixels.data(), pixels.size(), MinCodeSize);
-    if (codes.ClearedEarly && plainSize == 0) {
-        // Where the rule cleared early, the greedy parse under the same rule is at times the
-        // shorter. Pixels the optimiser chose (their plain size noted) suit the plain coder
-        // instead, and seldom gain by it.
+    if (codes.ClearedEarly) {
+        // Where the rule cleared early, the greedy parse under the same rule is at times the shorter.
         parser.Parse(pixels.data(), pixels.size(), MinCodeSize, {false, kRule.clearRatio}, greedyCodes);
         if (greedyCodes.DataSize() < codes.DataSize()) std::swap(codes, greedyCodes);
     }
     // A plain size known to be longer spares coding the greedy data only to compare.
-    if (plainSize > codes.DataSize()) {
+    if (NotedPlainLZWSize(pixels.data(), pixels.size(), MinCodeSize) > codes.DataSize()) {
         SendParsed(codes);
         return;
     }

@@ -243,11 +243,11 @@ TEST(LzwPlainSizes, NotedByPixelsAndCodeSize) {
     EXPECT_EQ(NotedPlainLZWSize(p.data(), p.size(), 4), 1000u);
 }
 
-// A noted plain size spares the coder the plain coding where its parse is shorter: the bytes
-// are the shorter of the parse and the plain data. Un-noted, where the rule clears early, the
-// greedy parse under the rule is tried too. A wrong size (too large) makes it send its parse,
-// which still decodes to the pixels.
-TEST(LzwSmallestCoder, NotedPlainSizeSparesThePlainCoding) {
+// A noted plain size spares the coder the plain coding where its parse is shorter, and changes
+// no byte: the shorter of the parse (where the rule clears early, also the greedy parse under
+// the rule) and the plain data. A wrong size (too large) makes it send its parse, which still
+// decodes to the pixels.
+TEST(LzwSmallestCoder, NotedPlainSizeOnlySparesWork) {
     int early = 0;
     for (const Input& in : Inputs()) {
         SCOPED_TRACE(in.name);
@@ -256,16 +256,15 @@ TEST(LzwSmallestCoder, NotedPlainSizeSparesThePlainCoding) {
         changed[0] = uint8_t(changed[0] ^ 1);
         const Input own{in.name, in.bits, in.w, in.h, changed};
         const Bytes unnoted = Encode(true, own), plain = Encode(false, own);
-        const TLZWCodes parsed = Parse(own, {true, 0.8});
-        TLZWCodes shortest = parsed;
+        TLZWCodes parsed = Parse(own, {true, 0.8});
         if (parsed.ClearedEarly) {
             const TLZWCodes greedy = Parse(own, {false, 0.8});
-            if (greedy.DataSize() < shortest.DataSize()) shortest = greedy;
+            if (greedy.DataSize() < parsed.DataSize()) parsed = greedy;
             ++early;
         }
-        EXPECT_EQ(unnoted, plain.size() <= shortest.DataSize() ? plain : Write(shortest, minCodeSize));
+        EXPECT_EQ(unnoted, plain.size() <= parsed.DataSize() ? plain : Write(parsed, minCodeSize));
         NotePlainLZWSize(changed.data(), changed.size(), minCodeSize, plain.size());
-        EXPECT_EQ(Encode(true, own), plain.size() <= parsed.DataSize() ? plain : Write(parsed, minCodeSize));
+        EXPECT_EQ(Encode(true, own), unnoted);
         NotePlainLZWSize(changed.data(), changed.size(), minCodeSize, plain.size() + 1000000);
         const Bytes sent = Encode(true, own);
         EXPECT_EQ(sent, Write(parsed, minCodeSize));
