@@ -82,6 +82,7 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
     out.Codes.clear();
     out.Widths.clear();
     out.Bits = 0;
+    out.ClearedEarly = false;
     out_ = &out;
     clearRatio_ = rule.clearRatio;
     clearCode_ = 1u << minCodeSize;
@@ -128,6 +129,7 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
             clearedBits_ = markBits_ = out.Bits;
         } else if (ClearsEarly(i)) {
             Clear();
+            out.ClearedEarly = true;
             clearedAt_ = markAt_ = i;
             clearedBits_ = markBits_ = out.Bits;
         } else if (freeCode_ == 1025) {

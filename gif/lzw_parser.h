@@ -23,6 +23,7 @@ struct TLZWCodes {
     std::vector<uint8_t> Widths;
     uint64_t Bits = 0;
     int EndWidth = 0;  // the width the end code is sent with
+    bool ClearedEarly = false;  // the clear rule cleared the table before it was full
 
     // The image data's size in bytes: minimum code size, sub-blocks of the codes and the end
     // code, terminator.

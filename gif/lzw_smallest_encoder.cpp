@@ -1,9 +1,11 @@
 #include "gif/lzw_smallest_encoder.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "gif/lzw_parser.h"
+#include "gif/lzw_plain_sizes.h"
 #include "platform/core/streams.h"
 
 namespace tabulon {
@@ -27,10 +29,21 @@ void TLZWSmallestEncoder::Compress() {
             pixels.insert(pixels.end(), p, end);
         },
         false);
-    // One per thread: its table is large, and emptied between frames by the entries in use.
+    // One per thread: its table is large, and emptied between frames by the entries in use;
+    // the codes keep their room from frame to frame.
     thread_local TLZWParser parser;
-    TLZWCodes codes;
+    thread_local TLZWCodes codes, greedyCodes;
     parser.Parse(pixels.data(), pixels.size(), MinCodeSize, kRule, codes);
+    if (codes.ClearedEarly) {
+        // Where the rule cleared early, the greedy parse under the same rule is at times the shorter.
+        parser.Parse(pixels.data(), pixels.size(), MinCodeSize, {false, kRule.clearRatio}, greedyCodes);
+        if (greedyCodes.DataSize() < codes.DataSize()) std::swap(codes, greedyCodes);
+    }
+    // A plain size known to be longer spares coding the greedy data only to compare.
+    if (NotedPlainLZWSize(pixels.data(), pixels.size(), MinCodeSize) > codes.DataSize()) {
+        SendParsed(codes);
+        return;
+    }
     // The greedy coder's data once: its whole bytes in sub-blocks here, the bits after them in
     // Packer; the end code follows.
     platform::TMemoryStream greedy;
@@ -50,6 +63,10 @@ void TLZWSmallestEncoder::Compress() {
         for (size_t at = 0; at < written.size(); at += 1 + written[at]) Writer->Write(&written[at + 1], written[at]);
         return;
     }
+    SendParsed(codes);
+}
+
+void TLZWSmallestEncoder::SendParsed(const TLZWCodes& codes) {
     Packer = {};
     for (size_t k = 0; k < codes.Codes.size(); ++k) Packer.Put(codes.Codes[k], codes.Widths[k], *Writer);
     CodeSize = codes.EndWidth;

@@ -10,6 +10,7 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_image.h"
+#include "gif/lzw_plain_sizes.h"
 #include "gif/optimize/lzw_size_model.h"
 #include "gif/optimize/optimizer_support.h"
 
@@ -79,6 +80,11 @@ public:
                !f.Interlaced();
     }
 
+    // The LZW minimum code size of the frame's data.
+    int MinCodeSizeOf(const TGIFSubImage& f) const {
+        return std::max(f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth(), 2);
+    }
+
 private:
     // Sets a and b to the two values of each pixel in coding order; false when no pixel has a choice.
     bool Options(TGIFSubImage& f, int t) {
@@ -126,61 +132,78 @@ private:
         return size_t(s.Size());
     }
 
-    void Choose(TGIFSubImage& f, int t) {
-        if (!Options(f, t)) return;
-        int bits, limit;
-        if (f.ColorMap.Count() > 0) {
-            bits = f.ColorMap.Depth();
-            limit = f.ColorMap.Count();
-        } else {
-            bits = image_.Depth();
-            limit = 1 << bits;
-        }
-        const int minCodeSize = std::max(bits, 2);
-        const bool lzw = image_.Coder == TGIFCoder::LZW;
-        // LZW sizes come from the chooser's own model of the coder; other coders encode.
-        auto sizeOf = [&](const std::vector<uint8_t>& pixels, size_t bound) {
-            return lzw ? strings_.Measure(pixels, minCodeSize, bound) : EncodedSize(f, pixels, bits, limit);
-        };
-        // The current pixels, and every pixel its own colour where it has one.
-        size_t best, ownSize;
-        if (lzw) {
-            std::tie(best, ownSize) = strings_.Measure(f.Pixels, b_, minCodeSize);
-        } else {
-            best = sizeOf(f.Pixels, TStringChooser::kNoBound);
-            ownSize = sizeOf(b_, TStringChooser::kNoBound);
-        }
-        if (ownSize < best) {
-            best = ownSize;
-            f.Pixels = b_;
-        }
-        auto take = [&](std::vector<uint8_t>& candidate, size_t size) {
+    // Other coders: the current pixels, the own colours and the fewest changes, each encoded.
+    void ChooseByEncoding(TGIFSubImage& f, int bits, int limit) {
+        size_t best = EncodedSize(f, f.Pixels, bits, limit);
+        auto take = [&](std::vector<uint8_t>& candidate) {
+            const size_t size = EncodedSize(f, candidate, bits, limit);
             if (size < best) {
                 best = size;
                 f.Pixels.swap(candidate);
             }
         };
-        // Fewest changes, preferring the picture beneath and then the own colour. Pixels equal
-        // to ones measured cannot be smaller: they are left unmeasured and never taken.
         ChooseFewestChanges(a_, b_, runs_[0], runs_[1]);
-        const bool measure[2] = {runs_[0] != f.Pixels && runs_[0] != b_,
-                                 runs_[1] != f.Pixels && runs_[1] != b_ && runs_[1] != runs_[0]};
-        size_t runSizes[2] = {TStringChooser::kNoBound, TStringChooser::kNoBound};
-        if (lzw && measure[0] && measure[1]) {
+        take(b_);
+        take(runs_[0]);
+        take(runs_[1]);
+        f.FreeBitmap();
+    }
+
+    void Choose(TGIFSubImage& f, int t) {
+        if (!Options(f, t)) return;
+        const int bits = f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth();
+        const int minCodeSize = MinCodeSizeOf(f);
+        // LZW sizes come from the chooser's own model of the coder; other coders encode.
+        if (image_.Coder != TGIFCoder::LZW) {
+            ChooseByEncoding(f, bits, f.ColorMap.Count() > 0 ? f.ColorMap.Count() : 1 << bits);
+            return;
+        }
+        // Fewest changes, preferring the picture beneath and then the own colour, measured side
+        // by side so that their table lookups overlap.
+        ChooseFewestChanges(a_, b_, runs_[0], runs_[1]);
+        size_t runSizes[2] = {0, TStringChooser::kNoBound};
+        if (runs_[1] != runs_[0])
             std::tie(runSizes[0], runSizes[1]) = strings_.Measure(runs_[0], runs_[1], minCodeSize);
-        } else {
-            for (int i = 0; i < 2; ++i)
-                if (measure[i]) runSizes[i] = sizeOf(runs_[i], best);
-        }
-        for (const int preferOwn : {0, 1}) {
-            if (lzw) {
-                for (const bool lookahead : {false, true}) {
-                    const size_t size = strings_.Choose(a_, b_, runs_[preferOwn], minCodeSize, lookahead, out_, best);
-                    take(out_, size);
+        else
+            runSizes[0] = strings_.Measure(runs_[0], minCodeSize);
+        // The candidates in order, the first of the smallest kept: strings chosen with lookahead
+        // preferring the picture beneath, the fewest changes preferring it, and the same two
+        // preferring the own colour. Strings chosen without lookahead are seldom smaller.
+        struct TCandidate {
+            int run;  // the fewest changes preferring the own colour or not; -1: strings chosen
+            int preferOwn;
+        };
+        constexpr TCandidate kCandidates[] = {{-1, 0}, {0, 0}, {-1, 1}, {1, 0}};
+        size_t best = TStringChooser::kNoBound;
+        std::vector<uint8_t>* kept = nullptr;
+        for (size_t c = 0; c < std::size(kCandidates); ++c) {
+            const TCandidate& k = kCandidates[c];
+            if (k.run >= 0) {
+                if (runSizes[k.run] < best) {
+                    best = runSizes[k.run];
+                    kept = &runs_[k.run];
                 }
+                continue;
             }
-            take(runs_[preferOwn], runSizes[preferOwn]);
+            // With both preferences alike, the strings chosen are those chosen before.
+            if (k.preferOwn == 1 && runSizes[1] == TStringChooser::kNoBound) continue;
+            // Measured no further than it could be kept: below the best so far, and no larger
+            // than the fewest changes still to come.
+            size_t bound = best;
+            for (size_t later = c + 1; later < std::size(kCandidates); ++later) {
+                const int run = kCandidates[later].run;
+                if (run >= 0 && runSizes[run] < bound) bound = runSizes[run] + 1;
+            }
+            std::vector<uint8_t>& into = kept == &chosen_[0] ? chosen_[1] : chosen_[0];
+            const size_t size = strings_.Choose(a_, b_, runs_[k.preferOwn], minCodeSize, true, into, bound);
+            if (size < best) {
+                best = size;
+                kept = &into;
+            }
         }
+        f.Pixels.swap(*kept);
+        // The model's size is the plain coder's: the smallest coder need not code the frame to compare.
+        NotePlainLZWSize(f.Pixels.data(), f.Pixels.size(), minCodeSize, best);
         f.FreeBitmap();
     }
 
@@ -223,7 +246,8 @@ private:
     int width_, height_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
-    std::vector<uint8_t> a_, b_, out_;
+    std::vector<uint8_t> a_, b_;
+    std::vector<uint8_t> chosen_[2];  // strings chosen: the best so far and the one being tried
     std::vector<uint8_t> runs_[2];
     TStringChooser strings_;
     TColorIndex index_;
@@ -299,7 +323,9 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
 
 namespace {
 
-// Below this many pixels to choose in all, a second thread costs more than it saves.
+// Below this many pixels to choose in all, a second thread costs more than it saves; and below
+// as many as its size model has entries (4096 codes by the values a string continues with), as
+// a thread's own model is filled anew.
 constexpr int64_t kPixelsWorthAThread = int64_t(1) << 16;
 // Runs per thread: threads that get less of the processor than the others take fewer.
 constexpr int kRunsPerThread = 4;
@@ -309,13 +335,16 @@ constexpr int kRunsPerThread = 4;
 std::vector<int> SplitFrames(const TShrinker& shrinker, TGIFImageList& frames, int& threads) {
     const int count = frames.Count();
     std::vector<int64_t> work(size_t(count) + 1, 0);
+    int64_t worthAThread = kPixelsWorthAThread;
     for (int i = 0; i < count; ++i) {
         const TGIFSubImage& f = *frames[i];
-        work[size_t(i) + 1] = work[size_t(i)] + (shrinker.Chooses(f) ? int64_t(f.Width()) * f.Height() : 0);
+        const bool chooses = shrinker.Chooses(f);
+        work[size_t(i) + 1] = work[size_t(i)] + (chooses ? int64_t(f.Width()) * f.Height() : 0);
+        if (chooses) worthAThread = std::max(worthAThread, int64_t(4096) << shrinker.MinCodeSizeOf(f));
     }
     const int64_t total = work.back();
-    threads = int(std::clamp<int64_t>(
-        std::min<int64_t>(std::thread::hardware_concurrency(), total / kPixelsWorthAThread), 1, 4));
+    threads = int(
+        std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), total / worthAThread), 1, 4));
     const int runs = threads > 1 ? threads * kRunsPerThread : 1;
     std::vector<int> starts{0};
     for (int r = 1; r < runs; ++r) {

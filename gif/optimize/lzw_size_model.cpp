@@ -121,7 +121,7 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::ve
     // Which of two strings continues over more of the pixels from position k (at most
     // kLookahead): > 0 the first, < 0 the second, 0 neither. Both are followed side by side,
     // so their lookups overlap and the walk ends where one of them stops.
-    constexpr size_t kLookahead = 48;
+    constexpr size_t kLookahead = 8;
     auto farther = [&](uint32_t first, uint32_t second, size_t k) {
         for (const size_t end = std::min(n, k + kLookahead); k < end; ++k) {
             const int c1 = continued(first, k), c2 = continued(second, k);

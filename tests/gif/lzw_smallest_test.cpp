@@ -12,6 +12,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/lzw_parser.h"
+#include "gif/lzw_plain_sizes.h"
 
 using namespace tabulon;
 using test_util::Bytes;
@@ -156,17 +157,24 @@ TEST(LzwParser, LookaheadAndEarlyClearsShortenTheData) {
         const std::vector<int> at = clearsAt(noise, c.rule);
         ASSERT_GE(at.size(), c.at == 4095 ? 2u : 4u);
         for (int a : at) EXPECT_EQ(a, c.at);
+        EXPECT_EQ(Parse(noise, c.rule).ClearedEarly, c.at == 2048);
     }
     EXPECT_LT(Parse(noise, {false, 0.8}).Bits, Parse(noise, {false, 0}).Bits);
 }
 
 TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
-    int plainKept = 0;
+    int plainKept = 0, clearedEarly = 0;
     for (const Input& in : Inputs())
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << in.name << (interlaced ? " interlaced" : ""));
             const Bytes plain = Encode(false, in, interlaced), small = Encode(true, in, interlaced);
             EXPECT_LE(small.size(), plain.size());
+            // Where the rule clears early, no longer than the greedy parse under the same rule.
+            if (!interlaced && Parse(in, {true, 0.8}).ClearedEarly) {
+                EXPECT_LE(small.size(), Parse(in, {false, 0.8}).DataSize());
+                EXPECT_LE(small.size(), Parse(in, {true, 0.8}).DataSize());
+                ++clearedEarly;
+            }
             // Where the parse is no shorter, the plain coder's data is sent as it is.
             if (!interlaced && Parse(in, {true, 0.8}).DataSize() >= plain.size()) {
                 EXPECT_EQ(small, plain);
@@ -186,6 +194,7 @@ TEST(LzwSmallestCoder, NeverLongerThanThePlainCoderAndGiflibReadsIt) {
             EXPECT_EQ(d.Frames[0].Pixels, in.pixels);
         }
     EXPECT_GT(plainKept, 0);
+    EXPECT_GT(clearedEarly, 0);
     // Shorter where lookahead or an early clear pays.
     const std::vector<Input> inputs = Inputs();
     for (const char* name : {"noise 8 bits", "flat, grain and noise by turns"}) {
@@ -219,4 +228,50 @@ TEST(LzwSmallestCoder, ChosenByTheSmallestOptimisationAlone) {
         image.Clear();
         EXPECT_FALSE(image.SmallestCoding);
     }
+}
+
+TEST(LzwPlainSizes, NotedByPixelsAndCodeSize) {
+    const Bytes p = test_util::RandomPixels(3000, 16, 31);
+    Bytes q = p;
+    q[1500] ^= 1;
+    NotePlainLZWSize(p.data(), p.size(), 4, 1234);
+    EXPECT_EQ(NotedPlainLZWSize(p.data(), p.size(), 4), 1234u);
+    EXPECT_EQ(NotedPlainLZWSize(p.data(), p.size(), 5), 0u);
+    EXPECT_EQ(NotedPlainLZWSize(q.data(), q.size(), 4), 0u);
+    EXPECT_EQ(NotedPlainLZWSize(p.data(), p.size() - 1, 4), 0u);
+    NotePlainLZWSize(p.data(), p.size(), 4, 1000);
+    EXPECT_EQ(NotedPlainLZWSize(p.data(), p.size(), 4), 1000u);
+}
+
+// A noted plain size spares the coder the plain coding where its parse is shorter, and changes
+// no byte: the shorter of the parse (where the rule clears early, also the greedy parse under
+// the rule) and the plain data. A wrong size (too large) makes it send its parse, which still
+// decodes to the pixels.
+TEST(LzwSmallestCoder, NotedPlainSizeOnlySparesWork) {
+    int early = 0;
+    for (const Input& in : Inputs()) {
+        SCOPED_TRACE(in.name);
+        const int minCodeSize = std::max(in.bits, 2);
+        Bytes changed = in.pixels;  // pixels no other test codes, so that their notes stay apart
+        changed[0] = uint8_t(changed[0] ^ 1);
+        const Input own{in.name, in.bits, in.w, in.h, changed};
+        const Bytes unnoted = Encode(true, own), plain = Encode(false, own);
+        TLZWCodes parsed = Parse(own, {true, 0.8});
+        if (parsed.ClearedEarly) {
+            const TLZWCodes greedy = Parse(own, {false, 0.8});
+            if (greedy.DataSize() < parsed.DataSize()) parsed = greedy;
+            ++early;
+        }
+        EXPECT_EQ(unnoted, plain.size() <= parsed.DataSize() ? plain : Write(parsed, minCodeSize));
+        NotePlainLZWSize(changed.data(), changed.size(), minCodeSize, plain.size());
+        EXPECT_EQ(Encode(true, own), unnoted);
+        NotePlainLZWSize(changed.data(), changed.size(), minCodeSize, plain.size() + 1000000);
+        const Bytes sent = Encode(true, own);
+        EXPECT_EQ(sent, Write(parsed, minCodeSize));
+        const auto t = test_util::TraceCodes(sent.data(), sent.size());
+        EXPECT_TRUE(t.Terminated);
+        EXPECT_EQ(t.Pixels, changed);
+        NotePlainLZWSize(changed.data(), changed.size(), minCodeSize, plain.size());
+    }
+    EXPECT_GT(early, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/gif_exception.h"
+#include "gif/lzw_plain_sizes.h"
 #include "gif/optimize/frame_optimizer.h"
 #include "gif/optimize/frame_shrinker.h"
 #include "gif/optimize/lzw_size_model.h"
@@ -628,5 +629,37 @@ TEST(FrameShrinker, ChooserSizeIsTheCodersSize) {
             EXPECT_EQ(strings.Measure(p, minCodeSize, size), size);
             EXPECT_EQ(strings.Measure(p, minCodeSize, size / 2 + 1), size / 2 + 1);
         }
+    }
+}
+
+// Frames whose pixels the chooser picks carry the plain coder's size of them to the smallest
+// coder, on one thread or several; the picture stays the same.
+TEST(FrameShrinker, ChosenFramesNoteTheirPlainSize) {
+    for (const int frames : {3, 80}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        TGIFImage image;
+        test_util::SetColors(image.Header->ColorMap, 16);
+        std::vector<uint8_t> picture = test_util::RandomPixels(64 * 64, 16, 7);
+        for (int i = 0; i < frames; ++i) {
+            // A band of the picture changes; the rest repeats, so merging makes it transparent.
+            for (size_t p = size_t(i % 8) * 512; p < size_t(i % 8) * 512 + 700 && p < picture.size(); ++p)
+                picture[p] = uint8_t((picture[p] + 1 + p % 3) % 16);
+            Frame(image, 0, 0, 64, picture, 3);
+        }
+        const auto before = test_util::DecodeWithGiflib(test_util::Save(image)).Coalesced();
+        image.OptimizeFrames(MergeFrames | ShrinkFrames);
+        int noted = 0;
+        for (int i = 1; i < image.Frames->Count(); ++i) {
+            TGIFSubImage& f = *(*image.Frames)[i];
+            if (TransparentIndexOf(f) < 0) continue;
+            const int bits = image.Depth();
+            platform::TMemoryStream s;
+            CreateEncoder(TGIFCoder::LZW)->Encode(s, bits, f.Width(), f.Height(), false, f.Pixels.data(), 1 << bits);
+            EXPECT_EQ(NotedPlainLZWSize(f.Pixels.data(), f.Pixels.size(), std::max(bits, 2)), size_t(s.Size()))
+                << "frame " << i;
+            ++noted;
+        }
+        EXPECT_EQ(noted, frames - 1);
+        EXPECT_EQ(test_util::DecodeWithGiflib(test_util::Save(image)).Coalesced(), before);
     }
 }
