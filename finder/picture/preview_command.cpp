@@ -41,9 +41,8 @@ int RunPreviewMode(int& argc, char** argv, const std::vector<std::string>& args)
     RegisterPictureFormats();
     return RunReported([&] {
         const TPreviewArgs parsed = ParsePreviewArgs(args);
-        using TStart = platform::TGraphicsSession::TStart;
-        const bool now = platform::NeedsGraphicsSession(platform::ExtractFileExtension(parsed.File));
-        const platform::TGraphicsSession session(argc, argv, now ? TStart::Now : TStart::OnDemand);
+        // Started when a picture first needs the toolkit's fonts (text, an SVG).
+        const platform::TGraphicsSession session(argc, argv, platform::TGraphicsSession::TStart::OnDemand);
         return Preview(parsed, session);
     });
 }

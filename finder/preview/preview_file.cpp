@@ -14,20 +14,6 @@
 
 namespace lumsift {
 
-namespace {
-std::string Extension(const std::string& file) {
-    return platform::LowerCase(platform::ExtractFileExtension(file));
-}
-
-// Whether pictures with this file's extension are read without the toolkit.
-bool ReadWithoutToolkit(const std::string& file) {
-    const std::string ext = Extension(file);
-    for (const platform::TFileFormat& format : platform::FileFormats())
-        if (format.Extension == ext) return true;
-    return false;
-}
-}  // namespace
-
 TPreviewArgs ParsePreviewArgs(const std::vector<std::string>& args) {
     TPreviewArgs parsed;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -80,7 +66,10 @@ int FinishPreview(const TPreviewArgs& args, const TPreviewPicture& picture, bool
 std::optional<int> RunPreviewWithoutToolkit(const std::vector<std::string>& args) {
     const TPreviewArgs parsed = ParsePreviewArgs(args);
     RegisterGifFormat();
-    if (!ReadWithoutToolkit(parsed.File) || Extension(parsed.Output) != "png") return std::nullopt;
+    // The formats registered by now are read without the toolkit.
+    if (!platform::FindFileFormat(platform::ExtractFileExtension(parsed.File)) ||
+        platform::LowerCase(platform::ExtractFileExtension(parsed.Output)) != "png")
+        return std::nullopt;
     const TPreviewPicture picture = DrawPreviewFile(parsed.File);
     if (picture.NeedsText) return std::nullopt;
     const bool written = platform::SavePngFile(picture.Bitmap, parsed.Output, PreviewDotsPerMeter);

@@ -31,6 +31,13 @@ void UnregisterFileFormat(const std::string& extension) {
 
 const std::vector<TFileFormat>& FileFormats() { return Registry(); }
 
+const TFileFormat* FindFileFormat(const std::string& extension) {
+    const std::string key = LowerCase(extension);
+    for (const TFileFormat& f : Registry())
+        if (f.Extension == key) return &f;
+    return nullptr;
+}
+
 std::string ExtractFileExtension(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
@@ -40,20 +47,15 @@ std::string ExtractFileExtension(const std::string& fileName) {
 
 void TPicture::LoadFromFile(const std::string& fileName) {
     const std::string ext = ExtractFileExtension(fileName);
-    const std::string key = LowerCase(ext);
-    for (const TFileFormat& f : Registry()) {
-        if (f.Extension == key) {
-            std::unique_ptr<TGraphic> g = f.Create();
-            if (auto* scaled = dynamic_cast<TScaledDecode*>(g.get())) {
-                const TDecodeHint hint = PictureDecodeHint();
-                scaled->SetScaleTarget(hint.Width, hint.Height);
-            }
-            g->LoadFromFile(fileName);
-            graphic_ = std::move(g);
-            return;
-        }
+    const TFileFormat* format = FindFileFormat(ext);
+    if (!format) throw EInvalidGraphic(Format(texts::UnknownExtension, ext));
+    std::unique_ptr<TGraphic> g = format->Create();
+    if (auto* scaled = dynamic_cast<TScaledDecode*>(g.get())) {
+        const TDecodeHint hint = PictureDecodeHint();
+        scaled->SetScaleTarget(hint.Width, hint.Height);
     }
-    throw EInvalidGraphic(Format(texts::UnknownExtension, ext));
+    g->LoadFromFile(fileName);
+    graphic_ = std::move(g);
 }
 
 namespace {

@@ -22,6 +22,8 @@ struct TFileFormat {
 void RegisterFileFormat(const std::string& extension, const std::string& description, TGraphicFactory factory);
 void UnregisterFileFormat(const std::string& extension);
 const std::vector<TFileFormat>& FileFormats();
+// The format registered for an extension (any case), or null.
+const TFileFormat* FindFileFormat(const std::string& extension);
 
 class TPicture {
 public:

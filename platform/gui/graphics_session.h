@@ -12,8 +12,8 @@ namespace platform {
 void PrepareHeadlessRun();
 
 // A headless graphics application with the picture formats installed, for its lifetime. Made at
-// once, or on demand: then only when text is first drawn (text needs the toolkit's fonts), so
-// that pictures drawn without text never pay for starting the toolkit.
+// once, or on demand: then only when the toolkit's fonts are first needed (text drawn on a canvas,
+// an SVG loaded), so that pictures without text never pay for starting the toolkit.
 class TGraphicsSession {
 public:
     enum class TStart { Now, OnDemand };

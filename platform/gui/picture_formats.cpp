@@ -1,7 +1,6 @@
 #include "platform/gui/picture_formats.h"
 
 #include "platform/core/picture.h"
-#include "platform/core/sysutils.h"
 #include "platform/gui/icon.h"
 #include "platform/gui/jpeg_image.h"
 #include "platform/gui/reader_image.h"
@@ -28,7 +27,5 @@ void InstallPictureFormats() {
     }();
     (void)installed;
 }
-
-bool NeedsGraphicsSession(const std::string& extension) { return LowerCase(extension) == "svg"; }
 
 }  // namespace platform

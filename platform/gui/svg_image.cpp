@@ -8,6 +8,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streams.h"
+#include "platform/gui/graphics_session.h"
 
 namespace platform {
 
@@ -15,6 +16,8 @@ TSvgImage::TSvgImage() = default;
 TSvgImage::~TSvgImage() = default;
 
 void TSvgImage::LoadFromBytes(const uint8_t* data, size_t size) {
+    // The renderer reaches the toolkit's fonts for the picture's text.
+    RequireGraphicsSession();
     data_.assign(data, data + size);
     auto renderer = std::make_unique<QSvgRenderer>(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data_.data()), qsizetype(data_.size())));
