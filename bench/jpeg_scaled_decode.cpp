@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/libjpeg_encode.h"
 #include "platform/core/canvas.h"
 #include "platform/core/streams.h"
 #include "platform/gui/jpeg_image.h"
@@ -28,39 +29,14 @@ std::vector<uint8_t> jpegBytes;
 
 // A smooth, busy 6000 x 4000 picture: overlapping waves and a little hash noise.
 std::vector<uint8_t> MakeSample(int w, int h, int quality) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
-            const double a = std::sin(x * 0.0021 + y * 0.0013), b = std::sin(x * 0.017 - y * 0.011);
-            const double d = std::cos(std::hypot(x - 2400.0, y - 1700.0) * 0.004);
-            row[3 * size_t(x)] = uint8_t(std::lround(127 + 80 * a + 30 * b) + noise);
-            row[3 * size_t(x) + 1] = uint8_t(std::lround(127 + 70 * d - 40 * b) + noise);
-            row[3 * size_t(x) + 2] = uint8_t(std::lround(127 + 60 * a * d + 50 * b) + noise);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
+    return test_util::EncodeJpeg(w, h, JCS_RGB, 3, [](int x, int y, uint8_t* p) {
+        const uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
+        const double a = std::sin(x * 0.0021 + y * 0.0013), b = std::sin(x * 0.017 - y * 0.011);
+        const double d = std::cos(std::hypot(x - 2400.0, y - 1700.0) * 0.004);
+        p[0] = uint8_t(std::lround(127 + 80 * a + 30 * b) + noise);
+        p[1] = uint8_t(std::lround(127 + 70 * d - 40 * b) + noise);
+        p[2] = uint8_t(std::lround(127 + 60 * a * d + 50 * b) + noise);
+    }, quality);
 }
 
 void BM_TJPEGImage_PreviewHint(benchmark::State& state) {

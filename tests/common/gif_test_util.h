@@ -57,6 +57,30 @@ inline Bytes RandomPixels(size_t n, int colors, unsigned seed) {
     return p;
 }
 
+// Pixel sequences for coder tests. 300 x 200 runs of varying length in 16 values.
+inline Bytes RunsPixels() {
+    Bytes runs(300 * 200);
+    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
+    return runs;
+}
+// 400 x 300 grain over a gradient, so about every other pixel ends a string.
+inline Bytes GrainPixels() {
+    Bytes grain = RandomPixels(400 * 300, 5, 15);
+    for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
+    return grain;
+}
+// 400 x 300 flat stretches, grain and noise by turns: a coder switches between its ways, and the
+// table fills and clears in each.
+inline Bytes TurnsPixels() {
+    const Bytes grain = GrainPixels();
+    Bytes turns = RandomPixels(400 * 300, 256, 14);
+    for (size_t i = 0; i < turns.size(); ++i) {
+        if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
+        if (i / 7000 % 3 == 1) turns[i] = grain[i];
+    }
+    return turns;
+}
+
 // Image data of one frame (minimum code size, sub-blocks, terminator) read as LZW codes with the
 // standard decoder's width rules.
 struct CodeTrace {

@@ -370,28 +370,18 @@ TEST(GifEncoder, LzwBytesEqualThePlainModel) {
         bool interlaced;
         Bytes pixels;
     };
-    Bytes runs(300 * 200);
-    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
     const Bytes missing = MissingSequence(20000);
-    // Grain over a gradient, so about every other pixel ends a string; then flat stretches, grain
-    // and noise by turns: the coder switches between its two loops, and the table fills and clears
-    // in both.
-    Bytes grain = test_util::RandomPixels(400 * 300, 5, 15);
-    for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
-    Bytes turns = test_util::RandomPixels(400 * 300, 256, 14);
-    for (size_t i = 0; i < turns.size(); ++i) {
-        if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
-        if (i / 7000 % 3 == 1) turns[i] = grain[i];
-    }
     const std::vector<Case> cases = {
         {"noise 8 bits, several clears", 8, 311, 157, false, test_util::RandomPixels(311 * 157, 256, 11)},
         {"noise 8 bits interlaced", 8, 97, 61, true, test_util::RandomPixels(97 * 61, 256, 12)},
-        {"runs 4 bits", 4, 300, 200, false, runs},
+        {"runs 4 bits", 4, 300, 200, false, test_util::RunsPixels()},
         {"two colours", 1, 45, 33, true, test_util::RandomPixels(45 * 33, 2, 13)},
         {"one colour", 3, 640, 480, false, Bytes(640 * 480, 5)},
         {"missing pairs", 8, int(missing.size()), 1, false, missing},
-        {"grain", 8, 400, 300, false, grain},
-        {"flat, grain and noise by turns", 8, 400, 300, false, turns},
+        // Grain: about every other pixel ends a string; by turns the coder switches between its
+        // two loops, and the table fills and clears in both.
+        {"grain", 8, 400, 300, false, test_util::GrainPixels()},
+        {"flat, grain and noise by turns", 8, 400, 300, false, test_util::TurnsPixels()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,15 +29,6 @@ struct Input {
 // Runs, noise, grain over a gradient, stretches of each by turns, one colour; 1- to 8-bit
 // values, tables that fill (4096 codes) and clear several times.
 std::vector<Input> Inputs() {
-    Bytes runs(300 * 200);
-    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / (1 + i % 53)) % 16);
-    Bytes grain = test_util::RandomPixels(400 * 300, 5, 15);
-    for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t(grain[i] + (i % 400 + i / 400) / 3);
-    Bytes turns = test_util::RandomPixels(400 * 300, 256, 14);
-    for (size_t i = 0; i < turns.size(); ++i) {
-        if (i / 7000 % 3 == 0) turns[i] = uint8_t(i / 7000);
-        if (i / 7000 % 3 == 1) turns[i] = grain[i];
-    }
     // Two colours in short runs: the 1-bit table fills with long strings.
     Bytes twoRuns(512 * 400);
     const Bytes coin = test_util::RandomPixels(twoRuns.size(), 2, 21);
@@ -47,11 +38,11 @@ std::vector<Input> Inputs() {
         {"noise 8 bits", 8, 311, 157, test_util::RandomPixels(311 * 157, 256, 11)},
         {"noise 1 bit", 1, 300, 301, test_util::RandomPixels(300 * 301, 2, 12)},
         {"noise 3 bits", 3, 257, 129, test_util::RandomPixels(257 * 129, 8, 13)},
-        {"runs 4 bits", 4, 300, 200, runs},
+        {"runs 4 bits", 4, 300, 200, test_util::RunsPixels()},
         {"two colours in runs", 1, 512, 400, twoRuns},
         {"one colour", 8, 640, 480, Bytes(640 * 480, 200)},
-        {"grain 8 bits", 8, 400, 300, grain},
-        {"flat, grain and noise by turns", 8, 400, 300, turns},
+        {"grain 8 bits", 8, 400, 300, test_util::GrainPixels()},
+        {"flat, grain and noise by turns", 8, 400, 300, test_util::TurnsPixels()},
     };
 }
 

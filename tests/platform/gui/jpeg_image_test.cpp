@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "common/exif_jpeg.h"
+#include "common/libjpeg_encode.h"
 #include "platform/core/canvas.h"
 #include "platform/core/decode_hint.h"
 #include "platform/core/exceptions.h"
@@ -23,36 +24,6 @@ using namespace platform;
 
 namespace {
 
-// Encodes a w x h picture with libjpeg; pixel(x, y, out) fills `components` bytes.
-std::vector<uint8_t> EncodeJpeg(int w, int h, J_COLOR_SPACE space, int components,
-                                const std::function<void(int, int, uint8_t*)>& pixel, int quality = 95) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * size_t(components));
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w; ++x) pixel(x, int(c.next_scanline), row.data() + size_t(x) * size_t(components));
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
-}
-
 // Four flat quadrants: red, green / blue, white.
 TColor QuadrantColor(int x, int y, int w, int h) {
     if (y < h / 2) return x < w / 2 ? clRed : clLime;
@@ -60,7 +31,7 @@ TColor QuadrantColor(int x, int y, int w, int h) {
 }
 
 std::vector<uint8_t> QuadrantJpeg(int w, int h) {
-    return EncodeJpeg(w, h, JCS_RGB, 3, [&](int x, int y, uint8_t* p) {
+    return test_util::EncodeJpeg(w, h, JCS_RGB, 3, [&](int x, int y, uint8_t* p) {
         const TColor c = QuadrantColor(x, y, w, h);
         p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
     });
@@ -201,7 +172,7 @@ TEST(JpegImage, ScaleTargetDecodesFewerPixelsButReportsFullSize) {
 // Shrinking a photo must drop lines, not AND them together: ANDing the
 // neighbouring lines of a smooth gradient gives dark streaks.
 TEST(JpegImage, ShrunkGradientKeepsItsColours) {
-    const std::vector<uint8_t> bytes = EncodeJpeg(64, 600, JCS_RGB, 3, [](int, int y, uint8_t* p) {
+    const std::vector<uint8_t> bytes = test_util::EncodeJpeg(64, 600, JCS_RGB, 3, [](int, int y, uint8_t* p) {
         p[0] = uint8_t(y * 255 / 599), p[1] = uint8_t(y * 200 / 599), p[2] = uint8_t(255 - y * 255 / 599);
     });
     TJPEGImage jpeg;
@@ -218,7 +189,7 @@ TEST(JpegImage, ShrunkGradientKeepsItsColours) {
 TEST(JpegImage, GrayscaleAndCmykComeOutAsRgb) {
     // Grayscale: a horizontal ramp.
     const std::vector<uint8_t> gray =
-        EncodeJpeg(64, 16, JCS_GRAYSCALE, 1, [](int x, int, uint8_t* p) { p[0] = uint8_t(x * 4); });
+        test_util::EncodeJpeg(64, 16, JCS_GRAYSCALE, 1, [](int x, int, uint8_t* p) { p[0] = uint8_t(x * 4); });
     TJPEGImage g;
     g.LoadFromBytes(gray.data(), gray.size());
     ASSERT_NE(g.Bitmap(), nullptr);
@@ -231,7 +202,7 @@ TEST(JpegImage, GrayscaleAndCmykComeOutAsRgb) {
 
     // CMYK as Adobe writes it (inverted): left half red ink-free of cyan,
     // right half 50 % black only.
-    const std::vector<uint8_t> cmyk = EncodeJpeg(32, 16, JCS_CMYK, 4, [](int x, int, uint8_t* p) {
+    const std::vector<uint8_t> cmyk = test_util::EncodeJpeg(32, 16, JCS_CMYK, 4, [](int x, int, uint8_t* p) {
         const uint8_t ink[2][4] = {{0, 255, 255, 0}, {0, 0, 0, 128}};
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(255 - ink[x >= 16][i]);
     });
