@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -172,67 +173,149 @@ uint64_t AsciiPrefixKey(const std::string& name) {
     return key;
 }
 
-// Files in name order. Only names beyond ASCII carry an upper-case copy: the rest compare
-// without the case tables, by a key made once per name, then by the whole name.
-void SortFiles(std::vector<TDirectoryContents::File>& files) {
-    if (files.size() < 2) return;
-    if (std::any_of(files.begin(), files.end(), [](const auto& f) { return !f.Upper.empty(); })) {
-        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-            return a.Upper.empty() && b.Upper.empty() ? AsciiNameLess(a.Name, b.Name) : NameLess(a.Name, b.Name);
-        });
+const std::string& NameOf(const std::string& name) { return name; }
+const std::string& NameOf(const TDirectoryContents::File& file) { return file.Name; }
+
+// Items in name order. ASCII names compare without the case tables, by a key made once per
+// name, then by the whole name; the items are moved into their places once.
+template <class Item>
+void SortByName(std::vector<Item>& items, bool ascii) {
+    if (items.size() < 2) return;
+    if (!ascii) {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return NameLess(NameOf(a), NameOf(b)); });
         return;
     }
     struct Key {
         uint64_t Prefix;
         uint32_t Index;
     };
-    std::vector<Key> keys(files.size());
-    for (size_t i = 0; i < files.size(); ++i) keys[i] = {AsciiPrefixKey(files[i].Name), uint32_t(i)};
+    static thread_local std::vector<Key> keys;
+    keys.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) keys[i] = {AsciiPrefixKey(NameOf(items[i])), uint32_t(i)};
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-        return AsciiNameLess(files[a.Index].Name, files[b.Index].Name);
+        return AsciiNameLess(NameOf(items[a.Index]), NameOf(items[b.Index]));
     });
-    std::vector<TDirectoryContents::File> sorted;
-    sorted.reserve(files.size());
-    for (const Key& k : keys) sorted.push_back(std::move(files[k.Index]));
-    files = std::move(sorted);
-}
-
-void Classify(TDirectoryContents& c, std::string name, bool directory) {
-    if (name.empty() || name[0] == '.') return;  // dot-files are hidden
-    if (directory) {
-        c.Subdirectories.push_back(std::move(name));
-    } else {
-        // Only names beyond ASCII keep an upper-case copy for matching.
-        std::string upper = IsAscii(name) ? std::string() : UpperName(name);
-        c.Files.push_back({std::move(name), std::move(upper)});
+    // Place i takes item keys[i].Index: follow each cycle of the permutation once.
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].Index == start || keys[start].Index == UINT32_MAX) continue;
+        Item held = std::move(items[start]);
+        size_t place = start;
+        for (;;) {
+            const size_t from = keys[place].Index;
+            keys[place].Index = UINT32_MAX;
+            if (from == start) {
+                items[place] = std::move(held);
+                break;
+            }
+            items[place] = std::move(items[from]);
+            place = from;
+        }
     }
 }
+
+// The patterns of a mask ready for many names: most are "*" and a plain ending, which
+// compare the name's end.
+class TNameMatcher {
+public:
+    explicit TNameMatcher(const TMaskPatterns& patterns) : patterns_(patterns) {
+        const auto wildcard = [](char c) { return c == '*' || c == '?'; };
+        for (const std::string& p : patterns) {
+            if (p == "*.*" || p == "*") {
+                all_ = true;
+            } else if (!p.empty() && p[0] == '*' && std::none_of(p.begin() + 1, p.end(), wildcard)) {
+                if (tails_ < MaxTails) tail_[tails_++] = std::string_view(p).substr(1);
+                else general_ = true;
+            } else if (!p.empty()) {
+                general_ = true;
+            }
+        }
+    }
+    // A name as stored: upper case beyond ASCII, as it is in ASCII.
+    bool Matches(const std::string& name) const {
+        if (all_) return true;
+        for (size_t t = 0; t < tails_; ++t)
+            if (EndsWith(name, tail_[t])) return true;
+        if (!general_) return false;
+        for (const std::string& p : patterns_)
+            if (MatchesMask(name, p)) return true;
+        return false;
+    }
+
+private:
+    static bool EndsWith(const std::string& name, std::string_view tail) {
+        if (name.size() < tail.size()) return false;
+        const char* end = name.data() + name.size() - tail.size();
+        for (size_t i = 0; i < tail.size(); ++i) {
+            char c = end[i];
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+            if (c != tail[i]) return false;
+        }
+        return true;
+    }
+    static constexpr size_t MaxTails = 16;
+    const TMaskPatterns& patterns_;
+    std::string_view tail_[MaxTails];
+    size_t tails_ = 0;
+    bool all_ = false, general_ = false;
+};
+
+// A listing's entries as they are read: hidden ones left out, names beyond ASCII given an
+// upper-case copy for matching, matching files sized in the open folder.
+class TListingBuilder {
+public:
+    TListingBuilder(TDirectoryContents& contents, const TMaskPatterns* sized, int folder)
+        : c_(contents), folder_(folder) {
+        if (sized) matcher_.emplace(*sized);
+    }
+    void Add(std::string name, bool directory) {
+        if (name.empty() || name[0] == '.') return;  // dot-files are hidden
+        const bool ascii = IsAscii(name);
+        if (directory) {
+            subdirectoriesAscii_ = subdirectoriesAscii_ && ascii;
+            c_.Subdirectories.push_back(std::move(name));
+            return;
+        }
+        filesAscii_ = filesAscii_ && ascii;
+        TDirectoryContents::File& f = c_.Files.emplace_back();
+        f.Name = std::move(name);
+        if (!ascii) f.Upper = UpperName(f.Name);
+        if (matcher_ && matcher_->Matches(ascii ? f.Name : f.Upper)) f.Size = SizeOf(f.Name);
+    }
+    void Sort() {
+        SortByName(c_.Subdirectories, subdirectoriesAscii_);
+        SortByName(c_.Files, filesAscii_);
+    }
+
+private:
+    int64_t SizeOf(const std::string& name) const;
+    TDirectoryContents& c_;
+    std::optional<TNameMatcher> matcher_;
+    int folder_;
+    bool subdirectoriesAscii_ = true, filesAscii_ = true;
+};
 }  // namespace
 
 TDirectoryContents ReadDirectory(const std::string& path) { return ReadDirectoryAt(nullptr, path); }
 
 namespace {
-bool MatchesAny(const TDirectoryContents::File& f, const TMaskPatterns& patterns) {
-    for (const auto& p : patterns)
-        if (MatchesMask(f.Upper.empty() ? f.Name : f.Upper, p)) return true;
-    return false;
-}
-
 #if defined(__unix__) || defined(__APPLE__)
 // The size of a file named in an open folder, 0 when unreadable: only the size is asked for.
-int64_t SizeAt(int folder, const char* name) {
+int64_t TListingBuilder::SizeOf(const std::string& name) const {
+    const char* path = name.c_str();
 #if defined(STATX_SIZE)
     struct statx sx;
-    if (statx(folder, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_SIZE, &sx) == 0) {
+    if (statx(folder_, path, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_SIZE, &sx) == 0) {
         if (sx.stx_mask & STATX_SIZE) return int64_t(sx.stx_size);
     } else if (errno != ENOSYS) {
         return 0;
     }
 #endif
     struct stat st;
-    return fstatat(folder, name, &st, 0) == 0 ? int64_t(st.st_size) : 0;
+    return fstatat(folder_, path, &st, 0) == 0 ? int64_t(st.st_size) : 0;
 }
+#else
+int64_t TListingBuilder::SizeOf(const std::string&) const { return -1; }
 #endif
 
 TMaskPatterns SplitMask(const std::string& mask) {
@@ -262,6 +345,8 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     if (fstatat(fd, ".", &self, 0) != 0) RaiseInOutError(errno);
     c.Device = uint64_t(self.st_dev);
     c.Inode = uint64_t(self.st_ino);
+    // Sizes are looked up in the open folder while it is at hand.
+    TListingBuilder listing(c, sized.get(), fd);
     auto add = [&](const char* entry, unsigned char type) {
         if (entry[0] == '.') return;  // dot-files are hidden (and "." and "..")
         if (type == DT_UNKNOWN) {
@@ -273,9 +358,9 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
             // A link to a folder lists as a folder; the walk sees each real
             // folder once. Links to files are left out.
             struct stat st;
-            if (fstatat(fd, entry, &st, 0) == 0 && S_ISDIR(st.st_mode)) Classify(c, entry, true);
+            if (fstatat(fd, entry, &st, 0) == 0 && S_ISDIR(st.st_mode)) listing.Add(entry, true);
         } else if (type == DT_DIR || type == DT_REG) {
-            Classify(c, entry, type == DT_DIR);
+            listing.Add(entry, type == DT_DIR);
         }
     };
 #if defined(__linux__)
@@ -311,9 +396,12 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
     if (error) RaiseInOutError(error);
 #endif
     c.Folder = std::move(folder);
+    if (sized) c.SizedBy = std::move(sized);
 #else
     std::error_code ec;
     (void)parent;
+    (void)sized;
+    TListingBuilder listing(c, nullptr, -1);
     fs::directory_iterator it(fs::path(name), ec);
     if (ec) RaiseInOutError(ec.value());
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -321,23 +409,10 @@ TDirectoryContents ReadDirectoryAt(const TDirectoryHandle* parent, const std::st
         std::error_code sec;
         const bool link = it->is_symlink(sec);
         const bool directory = it->is_directory(sec);
-        if (directory || (!link && it->is_regular_file(sec))) Classify(c, it->path().filename().string(), directory);
+        if (directory || (!link && it->is_regular_file(sec))) listing.Add(it->path().filename().string(), directory);
     }
 #endif
-    std::sort(c.Subdirectories.begin(), c.Subdirectories.end(), NameLess);
-    SortFiles(c.Files);
-#if defined(__unix__) || defined(__APPLE__)
-    if (sized && c.Folder) {
-        // Sizes looked up in the open folder while it is at hand.
-        for (auto& f : c.Files) {
-            if (!MatchesAny(f, *sized)) continue;
-            f.Size = SizeAt(c.Folder->Descriptor(), f.Name.c_str());
-        }
-        c.SizedBy = std::move(sized);
-    }
-#else
-    (void)sized;
-#endif
+    listing.Sort();
     return c;
 }
 
@@ -378,8 +453,9 @@ void TFileListBox::Filter() {
     if (!contents_) return;
     // Files sized by these patterns are the ones that match.
     const bool sized = contents_->SizedBy == patterns_;
+    const TNameMatcher matcher(*patterns_);
     for (const auto& f : contents_->Files)
-        if (sized ? f.Size >= 0 : MatchesAny(f, *patterns_)) {
+        if (sized ? f.Size >= 0 : matcher.Matches(f.Upper.empty() ? f.Name : f.Upper)) {
             items_.push_back(f.Name);
             sizes_.push_back(f.Size);
         }
@@ -468,7 +544,7 @@ std::shared_ptr<const TMaskPatterns> TFolderCursor::SizedPatterns() const {
 std::shared_ptr<const TDirectoryContents> TFolderCursor::ReadChild(const std::string& name) {
     if (!ahead_.Reads.empty() && ahead_.Reads.front().first == name) {
         auto job = std::move(ahead_.Reads.front().second);
-        ahead_.Reads.pop_front();
+        ahead_.Reads.erase(ahead_.Reads.begin());
         --aheadCount_;
         ReadAhead();  // the next one starts while this one is walked
         bool readNow = false;

@@ -2,7 +2,6 @@
 // Folder listings: reading a folder, the file list of a mask and the folder
 // cursor a walk moves (the directory list box without its view).
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,7 +128,8 @@ public:
 private:
     // Reads of subdirectories started ahead, in list order.
     struct TAhead {
-        std::deque<std::pair<std::string, std::shared_ptr<TFolderReadAheadJob>>> Reads;
+        // A few at most: taken from the front.
+        std::vector<std::pair<std::string, std::shared_ptr<TFolderReadAheadJob>>> Reads;
         size_t Next = 0;  // the next subdirectory to start
     };
     struct TLevel {

@@ -76,6 +76,8 @@ TEST(FolderWalk, ReadAheadKeepsThePlainWalksOrderAndSizes) {
     t.File("mixed/empty.gif", 0);
     t.File("mixed/b.txt", 4);
     t.File("mixed/C.Bmp", 5);
+    t.File("mixed/\xc3\xa9t\xc3\xa9.gif", 6);  // matched by its upper-case copy
+    t.File("mixed/\xc3\xa9.txt", 7);
     fs::create_directory_symlink(t.Path("wide"), t.Path("mixed/link"));  // walked once
     const struct {
         const char* mask;
@@ -84,6 +86,8 @@ TEST(FolderWalk, ReadAheadKeepsThePlainWalksOrderAndSizes) {
         {"*.gif;*.jpg;*.bmp;*.ico", {"*.GIF", "*.JPG", "*.BMP", "*.ICO"}},
         {"p*.gif;f*.jpg", {"P*.GIF", "F*.JPG"}},
         {"*.*", {"*.*"}},
+        // Plain endings, one beyond ASCII, and wildcards in one mask.
+        {"*\xc3\xa9.gif;?.bmp;*t.txt", {"*\xc3\x89.GIF", "?.BMP", "*T.TXT"}},
     };
     for (const auto& c : cases) {
         const Found walked = Walked(t.Path(), c.mask);
