@@ -3,6 +3,7 @@
 # 5 000 folders, each pair taken in turns in the same run (bench/paired_time.sh), and prints
 # the ratios of the medians. Usage: bench/find_walk.sh [RUNS]
 #   LUMSIFT   the program to time (default build/lumsift)
+# With fd it also times bench/walk_floor.cc, the walk's system calls alone, against fd.
 #   BASELINE  another lumsift: its output of the tree, sorted in each way and masked, must be
 #             byte for byte that of LUMSIFT (exit codes and messages too)
 set -euo pipefail
@@ -55,6 +56,12 @@ if [ -n "$fd_bin" ]; then
   [ "$($fd_cmd | wc -l)" = "$matches" ] || { echo "result counts differ from fd" >&2; exit 1; }
   echo "lumsift --find (A) against fd -u -t f (B):"
   bash "$root/bench/paired_time.sh" "$runs" "$ours > /dev/null" "$fd_cmd > /dev/null"
+  # The floor: the same system calls on all processors, in no order, with nothing else.
+  floor="${TMPDIR:-/tmp}/lumsift-walk-floor"
+  c++ -O2 -std=c++20 -pthread -o "$floor" "$root/bench/walk_floor.cc"
+  [ "$("$floor" "$tree")" = "$matches" ] || { echo "result counts differ from the floor walk" >&2; exit 1; }
+  echo "system-call floor, bench/walk_floor.cc (A) against fd -u -t f (B):"
+  bash "$root/bench/paired_time.sh" "$runs" "$floor $tree" "$fd_cmd > /dev/null"
 else
   echo "fd not installed: no lumsift/fd ratio" >&2
 fi
