@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -29,6 +30,8 @@ struct TRow {
     size_t Directory = 0;
     int64_t Size = -1;
 };
+// Grown a block at a time: rows are never moved to make room.
+using TRows = std::deque<TRow>;
 
 TSortKey ParseSortKey(const std::string& text) {
     std::string k = platform::ToolkitText(text, std::string::npos);
@@ -43,7 +46,7 @@ TSortKey ParseSortKey(const std::string& text) {
 
 std::string SizeText(int64_t size) { return size < 0 ? std::string() : std::to_string(size); }
 
-void PrintRows(const std::vector<TRow>& rows, const std::vector<std::string>& directories) {
+void PrintRows(const TRows& rows, const std::vector<std::string>& directories) {
     // Written a block at a time: the buffer stays small and is never copied to grow.
     constexpr size_t Block = 256 * 1024;
     std::string out;
@@ -122,7 +125,7 @@ public:
             if (Rows.size() > 1) Sort(key);
     }
 
-    std::vector<TRow> Rows;
+    TRows Rows;
     std::vector<std::string> Directories;
     std::vector<TSkippedFolder> Skipped;
 
@@ -136,8 +139,7 @@ private:
             const TRow& r = Rows[row];
             return column == 0 ? r.Name : column == 1 ? Directories[r.Directory] : SizeText(r.Size);
         });
-        std::vector<TRow> sorted;
-        sorted.reserve(Rows.size());
+        TRows sorted;
         for (size_t from : order) sorted.push_back(std::move(Rows[from]));
         Rows = std::move(sorted);
     }
