@@ -47,6 +47,7 @@ void TLZWParser::Clear() {
     for (const uint32_t slot : filled_) children_[slot] = 0;
     filled_.clear();
     std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
+    std::fill(std::begin(longestFrom_), std::end(longestFrom_), 1);
     width_ = firstWidth_;
     freeCode_ = clearCode_ + 2;
     cleared_ = true;
@@ -67,8 +68,27 @@ int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
     if (children_[slot] != 0) return -1;
     children_[slot] = uint16_t(made);
     filled_.push_back(slot);
+    const uint8_t first = firsts_[code];
+    firsts_[made] = first;
+    const uint16_t length = uint16_t(lengths_[code] + 1);
+    lengths_[made] = length;
+    longestFrom_[first] = std::max(longestFrom_[first], length);
+    if (length == 2) {
+        pairs_[made] = uint16_t(made);
+        longestFromPair_[made] = 2;
+    } else {
+        const uint16_t pair = pairs_[code];
+        pairs_[made] = pair;
+        longestFromPair_[pair] = std::max(longestFromPair_[pair], length);
+    }
     memo_[code] = made << 8 | pixel;
     return int(made);
+}
+
+bool TLZWParser::MayMatchMore(const uint8_t* pixels, size_t at, size_t than) const {
+    if (longestFrom_[pixels[at]] <= than) return false;
+    const uint16_t pair = children_[pixels[at] << shift_ | pixels[at + 1]];
+    return pair != 0 && longestFromPair_[pair] > than;
 }
 
 bool TLZWParser::ClearsEarly(size_t at) const {
@@ -92,6 +112,10 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
         filled_.clear();
         filled_.reserve(4096);
     }
+    for (uint32_t v = 0; v < clearCode_; ++v) {
+        lengths_[v] = 1;
+        firsts_[v] = uint8_t(v);
+    }
     firstWidth_ = width_ = uint32_t(minCodeSize) + 1;
     Clear();
     clearedAt_ = markAt_ = 0;
@@ -111,7 +135,7 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
         size_t k = length, next = 0;
         if (rule.lookahead) {
             next = Walk(pixels, i + length, n, afterLongest);
-            if (length > 1) {
+            if (length > 1 && MayMatchMore(pixels, i + length - 1, next + 1)) {
                 const size_t shorter = Walk(pixels, i + length - 1, n, afterShorter);
                 if (shorter > next + 1) {
                     k = length - 1;

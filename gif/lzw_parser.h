@@ -63,6 +63,15 @@ private:
     size_t clearedAt_ = 0, markAt_ = 0;
     uint64_t clearedBits_ = 0, markBits_ = 0;
     std::vector<uint16_t> paths_[3];
+    // A walk can match no more than the longest string in the table with its first pixel, nor
+    // than the longest with its first two. Each code's string length, first pixel and the code
+    // of its first two pixels; the longest strings by first pixel and by the code of the first two.
+    bool MayMatchMore(const uint8_t* pixels, size_t at, size_t than) const;
+    uint16_t lengths_[4096];
+    uint8_t firsts_[4096];
+    uint16_t pairs_[4096];
+    uint16_t longestFrom_[256];
+    uint16_t longestFromPair_[4096];
 };
 
 }  // namespace tabulon
