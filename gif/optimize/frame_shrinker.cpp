@@ -293,8 +293,17 @@ void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>
         const unsigned lt0 = via10 < via00, lt1 = via11 < via01;
         const unsigned le0 = via10 <= via00, le1 = via11 <= via01;
         f[k] = static_cast<uint8_t>(lt0 | lt1 << 1 | le0 << 2 | le1 << 3);
+        const size_t before0 = cost0, before1 = cost1;
         cost0 = lt0 ? via10 : via00;
         cost1 = lt1 ? via11 : via01;
+        // A step from the same two values as its own that leaves the costs as they were is
+        // taken alike by each following pixel with those two values: a run of both options.
+        if (cost0 == before0 && cost1 == before1 && pa[k - 1] == va && pb[k - 1] == vb) {
+            while (k + 9 <= n && pa[k + 1] == va && pb[k + 1] == vb && EightEqual(pa + k + 1) && EightEqual(pb + k + 1)) {
+                std::memset(f + k + 1, f[k], 8);
+                k += 8;
+            }
+        }
     }
     for (size_t j = 0; j < 2; ++j) {
         if (outs[j] == nullptr) continue;

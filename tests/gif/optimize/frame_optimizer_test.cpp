@@ -574,19 +574,23 @@ std::vector<uint8_t> FewestChangesByEveryStep(const std::vector<uint8_t>& a, con
     return out;
 }
 
-// Long stretches where both options agree, between stretches of choices, give what the plain
+// Stretches where both options agree, where each option holds one value (a run of two values
+// that differ or agree), and where they vary, in random lengths and order, give what the plain
 // programme gives.
-TEST(FrameShrinker, FewestChangesOverAgreeingStretches) {
+TEST(FrameShrinker, FewestChangesOverStretches) {
+    enum Stretch { Agreeing, BothRuns, Varying };
     std::mt19937 rng(9);
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
-        const std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial));
-        std::vector<uint8_t> b = a;
-        for (size_t k = 0; k < b.size();) {
-            const size_t run = 1 + rng() % 40;
-            if (rng() % 2 == 0)
-                for (size_t j = k; j < std::min(b.size(), k + run); ++j) b[j] = uint8_t(rng() % 3);
-            k += run;
+        std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial)), b = a;
+        for (size_t k = 0; k < a.size();) {
+            const size_t end = std::min(a.size(), k + 1 + rng() % 40);
+            const Stretch kind = Stretch(rng() % 3);
+            const uint8_t va = uint8_t(rng() % 3), vb = uint8_t(rng() % 3);
+            for (; k < end; ++k) {
+                if (kind == BothRuns) a[k] = va, b[k] = vb;
+                if (kind == Varying) b[k] = uint8_t(rng() % 3);
+            }
         }
         std::vector<uint8_t> preferA, preferB;
         ChooseFewestChanges(a, b, preferA, preferB);
