@@ -255,16 +255,12 @@ private:
 
 }  // namespace
 
-namespace {
-
-// ChooseFewestChanges for both preferences; a null out skips that preference. The least costs
-// do not depend on how ties are broken, so one cost chain serves both.
-void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>* preferA,
-                       std::vector<uint8_t>* preferB) {
+// The least costs do not depend on how ties are broken, so one cost chain serves both preferences.
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB) {
     const size_t n = a.size();
-    std::vector<uint8_t>* const outs[2] = {preferA, preferB};
-    for (std::vector<uint8_t>* out : outs)
-        if (out != nullptr) out->resize(n);
+    preferA.resize(n);
+    preferB.resize(n);
     if (n == 0) return;
     // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit 2j + s = choice at k - 1
     // for choice s at k, preferring a (j = 0) or b (j = 1) where both cost the same.
@@ -305,29 +301,38 @@ void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>
             }
         }
     }
-    for (size_t j = 0; j < 2; ++j) {
-        if (outs[j] == nullptr) continue;
-        uint8_t* const out = outs[j]->data();
-        uint32_t s = cost1 < cost0 || (j == 1 && cost1 == cost0) ? 1 : 0;
-        // Selections by mask: which choice the chain takes is data, not a pattern.
-        for (size_t k = n - 1; k > 0; --k) {
-            out[k] = uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s)));
-            s = (f[k] >> (2 * j + s)) & 1;
+    // Back along both chains at once, so that their steps overlap. Selections by mask: which
+    // choice a chain takes is data, not a pattern.
+    uint8_t* const outA = preferA.data();
+    uint8_t* const outB = preferB.data();
+    uint32_t sA = cost1 < cost0 ? 1 : 0, sB = cost1 <= cost0 ? 1 : 0;
+    auto side = [&](size_t k, uint32_t s) { return uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s))); };
+    for (size_t k = n - 1; k > 0;) {
+        // Eight pixels with one back-pointer that keeps each chain on its side: each chain
+        // takes its side's eight values.
+        if (k >= 8 && ((f[k] >> sA) & 1) == sA && ((f[k] >> (2 + sB)) & 1) == sB && EightEqual(f + k - 7)) {
+            std::memcpy(outA + k - 7, (sA != 0 ? pb : pa) + k - 7, 8);
+            std::memcpy(outB + k - 7, (sB != 0 ? pb : pa) + k - 7, 8);
+            k -= 8;
+            continue;
         }
-        out[0] = uint8_t(pa[0] ^ ((pa[0] ^ pb[0]) & (0u - s)));
+        outA[k] = side(k, sA);
+        outB[k] = side(k, sB);
+        sA = (f[k] >> sA) & 1;
+        sB = (f[k] >> (2 + sB)) & 1;
+        --k;
     }
+    outA[0] = side(0, sA);
+    outB[0] = side(0, sB);
 }
-
-}  // namespace
 
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
                          std::vector<uint8_t>& out) {
-    FewestChangesBoth(a, b, preferB ? nullptr : &out, preferB ? &out : nullptr);
-}
-
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
-                         std::vector<uint8_t>& preferB) {
-    FewestChangesBoth(a, b, &preferA, &preferB);
+    std::vector<uint8_t> other;
+    if (preferB)
+        ChooseFewestChanges(a, b, other, out);
+    else
+        ChooseFewestChanges(a, b, out, other);
 }
 
 namespace {
