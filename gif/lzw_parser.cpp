@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "gif/pixel_runs.h"
+
 namespace tabulon {
 
 size_t TLZWCodes::DataSize() const {
@@ -20,6 +22,13 @@ size_t TLZWParser::Walk(const uint8_t* pixels, size_t at, size_t n, uint16_t* pa
     uint32_t code = pixels[at];
     path[1] = uint16_t(code);
     size_t length = 1;
+    if (const uint32_t held = runsHeld_[code]; held > 1 && at + 1 < n && pixels[at + 1] == code) {
+        const uint16_t* const chain = chains_.get() + (code << 12);
+        length = RunLength(pixels + at, std::min<size_t>(held, n - at));
+        path[length - 1] = chain[length - 1];
+        path[length] = chain[length];
+        code = chain[length];
+    }
     for (; at + length < n; ++length) {
         const uint32_t pixel = pixels[at + length];
         uint32_t& m = memo[code];
@@ -48,6 +57,7 @@ void TLZWParser::Clear() {
     filled_.clear();
     std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
     std::fill(std::begin(longestFrom_), std::end(longestFrom_), 1);
+    std::fill(std::begin(runsHeld_), std::end(runsHeld_), 1);
     width_ = firstWidth_;
     freeCode_ = clearCode_ + 2;
     cleared_ = true;
@@ -73,6 +83,7 @@ int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
     const uint16_t length = uint16_t(lengths_[code] + 1);
     lengths_[made] = length;
     longestFrom_[first] = std::max(longestFrom_[first], length);
+    if (uint16_t& held = runsHeld_[pixel]; code == chains_[pixel << 12 | held]) chains_[pixel << 12 | ++held] = uint16_t(made);
     if (length == 2) {
         pairs_[made] = uint16_t(made);
         longestFromPair_[made] = 2;
@@ -111,10 +122,12 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
         children_.assign(size_t(4096) << shift_, 0);
         filled_.clear();
         filled_.reserve(4096);
+        chains_ = std::make_unique_for_overwrite<uint16_t[]>(size_t(4096) << shift_);
     }
     for (uint32_t v = 0; v < clearCode_; ++v) {
         lengths_[v] = 1;
         firsts_[v] = uint8_t(v);
+        chains_[v << 12 | 1] = uint16_t(v);
     }
     firstWidth_ = width_ = uint32_t(minCodeSize) + 1;
     Clear();

@@ -3,6 +3,7 @@
 // before anything is written, so that a coder can compare rules and send the smallest.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tabulon {
@@ -72,6 +73,10 @@ private:
     uint16_t pairs_[4096];
     uint16_t longestFrom_[256];
     uint16_t longestFromPair_[4096];
+    // The strings of one pixel value repeated: chains_[v << 12 | j] is the code of j pixels v,
+    // for j up to runsHeld_[v]; a walk along a run jumps to the longest one held.
+    std::unique_ptr<uint16_t[]> chains_;
+    uint16_t runsHeld_[256];
 };
 
 }  // namespace tabulon

@@ -14,6 +14,7 @@
 #include "gif/gif_image.h"
 #include "gif/lzw_parser.h"
 #include "gif/lzw_plain_sizes.h"
+#include "gif/pixel_runs.h"
 
 using namespace tabulon;
 using test_util::Bytes;
@@ -192,6 +193,20 @@ TEST(LzwParser, CodesAreThoseOfTheRules) {
             EXPECT_EQ(codes.EndWidth, expected.EndWidth);
             EXPECT_EQ(codes.ClearedEarly, expected.ClearedEarly);
         }
+}
+
+// Runs end at the first other value, within a word of eight or past it, or at the limit.
+TEST(PixelRuns, LengthUpToTheLimit) {
+    Bytes twenty(20, 7);
+    twenty[11] = 6;
+    const struct {
+        Bytes pixels;
+        size_t limit, expected;
+    } cases[] = {
+        {{5}, 1, 1}, {{5, 5, 4}, 3, 2}, {{5, 5, 5}, 2, 2}, {twenty, 20, 11}, {twenty, 9, 9}, {twenty, 11, 11},
+        {Bytes(20, 7), 20, 20}, {Bytes(20, 7), 17, 17}, {{1, 1, 1, 1, 1, 1, 1, 1, 2}, 9, 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunLength(c.pixels.data(), c.limit), c.expected) << c.limit;
 }
 
 // A parser kept from frame to frame (as the coder keeps one per thread) answers what a new one
