@@ -1,11 +1,18 @@
 #pragma once
-// The length of a run of one pixel value, eight pixels at a time.
+// Runs of one pixel value, found a word at a time.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace tabulon {
+
+// Whether p[0..3] hold one value.
+inline bool FourEqual(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w == 0x01010101u * p[0];
+}
 
 // How many pixels from p on (p[0] included) have the value of p[0]; at most limit, which is 1 or more.
 inline size_t RunLength(const uint8_t* p, size_t limit) {
@@ -19,6 +26,14 @@ inline size_t RunLength(const uint8_t* p, size_t limit) {
     }
     while (j < limit && p[j] == p[0]) ++j;
     return j;
+}
+
+// Whether runs of four or more (counted by aligned groups of four) cover a quarter of the n
+// pixels: then work that skips along runs pays for its bookkeeping.
+inline bool ManyInRuns(const uint8_t* p, size_t n) {
+    size_t groups = 0;
+    for (size_t i = 0; i + 4 <= n; i += 4) groups += FourEqual(p + i);
+    return 16 * groups >= n;
 }
 
 }  // namespace tabulon

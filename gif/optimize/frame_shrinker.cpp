@@ -13,6 +13,7 @@
 #include "gif/lzw_plain_sizes.h"
 #include "gif/optimize/lzw_size_model.h"
 #include "gif/optimize/optimizer_support.h"
+#include "gif/pixel_runs.h"
 
 namespace tabulon {
 
@@ -255,13 +256,16 @@ private:
 
 }  // namespace
 
-// The least costs do not depend on how ties are broken, so one cost chain serves both preferences.
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
-                         std::vector<uint8_t>& preferB) {
+namespace {
+
+// ChooseFewestChanges for both preferences. With kRuns, runs where both options hold one value
+// each are taken eight pixels at once, forwards and back; the choices are the same, the checks
+// pay only where many pixels repeat. The least costs do not depend on how ties are broken, so
+// one cost chain serves both preferences.
+template <bool kRuns>
+void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                       std::vector<uint8_t>& preferB) {
     const size_t n = a.size();
-    preferA.resize(n);
-    preferB.resize(n);
-    if (n == 0) return;
     // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit 2j + s = choice at k - 1
     // for choice s at k, preferring a (j = 0) or b (j = 1) where both cost the same.
     thread_local std::vector<uint8_t> from;
@@ -294,10 +298,12 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
         cost1 = lt1 ? via11 : via01;
         // A step from the same two values as its own that leaves the costs as they were is
         // taken alike by each following pixel with those two values: a run of both options.
-        if (cost0 == before0 && cost1 == before1 && pa[k - 1] == va && pb[k - 1] == vb) {
-            while (k + 9 <= n && pa[k + 1] == va && pb[k + 1] == vb && EightEqual(pa + k + 1) && EightEqual(pb + k + 1)) {
-                std::memset(f + k + 1, f[k], 8);
-                k += 8;
+        if constexpr (kRuns) {
+            if (cost0 == before0 && cost1 == before1 && pa[k - 1] == va && pb[k - 1] == vb) {
+                while (k + 9 <= n && pa[k + 1] == va && pb[k + 1] == vb && EightEqual(pa + k + 1) && EightEqual(pb + k + 1)) {
+                    std::memset(f + k + 1, f[k], 8);
+                    k += 8;
+                }
             }
         }
     }
@@ -310,11 +316,13 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
     for (size_t k = n - 1; k > 0;) {
         // Eight pixels with one back-pointer that keeps each chain on its side: each chain
         // takes its side's eight values.
-        if (k >= 8 && ((f[k] >> sA) & 1) == sA && ((f[k] >> (2 + sB)) & 1) == sB && EightEqual(f + k - 7)) {
-            std::memcpy(outA + k - 7, (sA != 0 ? pb : pa) + k - 7, 8);
-            std::memcpy(outB + k - 7, (sB != 0 ? pb : pa) + k - 7, 8);
-            k -= 8;
-            continue;
+        if constexpr (kRuns) {
+            if (k >= 8 && ((f[k] >> sA) & 1) == sA && ((f[k] >> (2 + sB)) & 1) == sB && EightEqual(f + k - 7)) {
+                std::memcpy(outA + k - 7, (sA != 0 ? pb : pa) + k - 7, 8);
+                std::memcpy(outB + k - 7, (sB != 0 ? pb : pa) + k - 7, 8);
+                k -= 8;
+                continue;
+            }
         }
         outA[k] = side(k, sA);
         outB[k] = side(k, sB);
@@ -324,6 +332,20 @@ void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
     }
     outA[0] = side(0, sA);
     outB[0] = side(0, sB);
+}
+
+}  // namespace
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                         std::vector<uint8_t>& preferB) {
+    const size_t n = a.size();
+    preferA.resize(n);
+    preferB.resize(n);
+    if (n == 0) return;
+    if (ManyInRuns(a.data(), n) && ManyInRuns(b.data(), n))
+        FewestChangesBoth<true>(a, b, preferA, preferB);
+    else
+        FewestChangesBoth<false>(a, b, preferA, preferB);
 }
 
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,

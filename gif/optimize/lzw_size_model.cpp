@@ -1,8 +1,16 @@
 #include "gif/optimize/lzw_size_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tabulon {
+
+namespace {
+
+// Sizes are checked against their bound between blocks of this many pixels.
+constexpr size_t kBlock = 4096;
+
+}  // namespace
 
 void TStringChooser::TCodeTable::Start(int minCodeSize) {
     Clear();
@@ -14,6 +22,9 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
         spare_ = uint32_t(slots);
         filled_.assign(4097, 0);
     }
+    // The strings of one pixel each; longer runs are added as runs reach them.
+    if (chains_.size() < size_t(4) << shift_) chains_.resize(size_t(4) << shift_);
+    for (uint32_t v = 0; v < 1u << shift_; ++v) chains_[(1u << shift_) + v] = uint16_t(v);
     counted_ = firstFree_ = freeCode_ = (1u << shift_) + 2;
     initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
@@ -39,6 +50,28 @@ void TStringChooser::TCodeTable::WidthEvent() {
 // Empties the table by the slots of its codes: far fewer than all.
 void TStringChooser::TCodeTable::Clear() {
     for (uint32_t code = firstFree_; code < freeCode_; ++code) children_[filled_[code]] = 0;
+    std::fill(std::begin(heldRuns_), std::end(heldRuns_), 1);
+}
+
+uint32_t TStringChooser::TCodeTable::AlongRun(const TCursor& c, const uint8_t* pixels, size_t& k, size_t n) {
+    const uint32_t v = pixels[k - 1];
+    const size_t held = heldRuns_[v];
+    size_t length = RunLength(pixels + k - 1, std::min(held, n - k + 1));
+    uint32_t code = chains_[length << shift_ | v];
+    if (length == held) {
+        // Past the strings noted so far, those the table holds are noted on the way.
+        for (; k - 1 + length < n && pixels[k - 1 + length] == v; ++length) {
+            const uint32_t next = c.children[code << c.shift | v];
+            if (next == 0) break;
+            code = next;
+            const size_t at = (length + 1) << shift_ | v;
+            if (chains_.size() <= at) chains_.resize(2 * at);
+            chains_[at] = uint16_t(code);
+        }
+        heldRuns_[v] = uint16_t(length);
+    }
+    k += length - 1;
+    return code;
 }
 
 // The last string, then the end code, one bit wider when the next free code no longer fits.
@@ -58,6 +91,13 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
                                                   int minCodeSize, size_t bound) {
     std::array<size_t, N> sizes{};
     if (n == 0) return sizes;
+    bool runs = true;
+    for (const uint8_t* p : sequences) runs = runs && ManyInRuns(p, n);
+    if (runs) {
+        for (size_t j = 0; j < N; ++j) sizes[j] = MeasureAlongRuns(tables_[j], sequences[j], n, minCodeSize, bound);
+        return sizes;
+    }
+    // Side by side, so that their table lookups overlap.
     // A local copy: stores into the tables could alias the caller's array.
     const std::array<const uint8_t*, N> pixels = sequences;
     std::array<uint32_t, N> prefix;
@@ -65,8 +105,6 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
         tables_[j].Start(minCodeSize);
         prefix[j] = sequences[j][0];
     }
-    // The bound is checked between blocks of pixels.
-    constexpr size_t kBlock = 4096;
     for (size_t k = 1; k < n;) {
         std::array<TCodeTable::TCursor, N> cursors;
         for (size_t j = 0; j < N; ++j) cursors[j] = tables_[j].Load();
@@ -82,6 +120,20 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
     }
     for (size_t j = 0; j < N; ++j) sizes[j] = std::min(tables_[j].Finish(), bound);
     return sizes;
+}
+
+// Alone, a sequence that reaches the bound is answered as it: as side by side.
+size_t TStringChooser::MeasureAlongRuns(TCodeTable& table, const uint8_t* pixels, size_t n, int minCodeSize,
+                                        size_t bound) {
+    table.Start(minCodeSize);
+    uint32_t prefix = pixels[0];
+    for (size_t k = 1; k < n;) {
+        TCodeTable::TCursor c = table.Load();
+        for (const size_t end = std::min(n, k + kBlock); k < end;) prefix = table.Walk(c, prefix, pixels, k, n);
+        table.Save(c);
+        if (table.LeastSize() >= bound) return bound;
+    }
+    return std::min(table.Finish(), bound);
 }
 
 size_t TStringChooser::Measure(const std::vector<uint8_t>& pixels, int minCodeSize, size_t bound) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gif/pixel_runs.h"
+
 namespace tabulon {
 
 // Follows the LZW coder's string table: a pixel takes the value that continues the current
@@ -71,6 +73,15 @@ private:
             Add(c, (slot & all) | (c.spare & ~all), ends);
             return (v & all) | code;
         }
+        // The coder's parse from pixel k on, one pixel or, where the string starts again on a run
+        // of its value (four pixels or more), up to the longest string of that value in the
+        // table; advances k. One branch on the run, seldom taken where pixels vary.
+        uint32_t Walk(TCursor& c, uint32_t prefix, const uint8_t* pixels, size_t& k, size_t n) {
+            const uint8_t v = pixels[k];
+            prefix = Step(c, prefix, v);
+            if (++k + 3 <= n && ((prefix == v) & FourEqual(pixels + k - 1))) prefix = AlongRun(c, pixels, k, n);
+            return prefix;
+        }
         // No smaller than the size Finish will answer.
         size_t LeastSize() const { return DataSize(Bits() + 2 * initialSize_); }
         // The size with the last string's code and the end code written.
@@ -94,6 +105,9 @@ private:
         // A wider code, or a clear code and an empty table at code 4095.
         void WidthEvent();
         void Clear();
+        // The string that starts at pixels[k - 1] and runs on over pixels of its value as far as
+        // the table holds; k ends past it.
+        uint32_t AlongRun(const TCursor& c, const uint8_t* pixels, size_t& k, size_t n);
 
         std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none; then a spare
         std::vector<uint32_t> filled_;    // code -> the slot of children_ holding it, for codes in use
@@ -101,11 +115,17 @@ private:
         uint32_t initialSize_ = 0, codeSize_ = 0, nextEvent_ = 0;
         uint64_t bits_ = 0;      // the bits written before code counted_ was added
         uint32_t counted_ = 0;
+        // The strings of one value repeated: chains_[j << shift_ | v] is the code of j pixels v,
+        // for j up to heldRuns_[v] (the table may hold longer ones, found as runs reach them).
+        std::vector<uint16_t> chains_;
+        uint16_t heldRuns_[256] = {};
     };
 
     template <size_t N>
     std::array<size_t, N> MeasureEach(const std::array<const uint8_t*, N>& sequences, size_t n, int minCodeSize,
                                       size_t bound);
+    // One sequence with many runs, strings that start again on a run jumping along it.
+    static size_t MeasureAlongRuns(TCodeTable& table, const uint8_t* pixels, size_t n, int minCodeSize, size_t bound);
 
     std::array<TCodeTable, 2> tables_;
 };

@@ -576,16 +576,18 @@ std::vector<uint8_t> FewestChangesByEveryStep(const std::vector<uint8_t>& a, con
 
 // Stretches where both options agree, where each option holds one value (a run of two values
 // that differ or agree), and where they vary, in random lengths and order, give what the plain
-// programme gives.
+// programme gives: with varying stretches alone (few runs) and with runs among them.
 TEST(FrameShrinker, FewestChangesOverStretches) {
     enum Stretch { Agreeing, BothRuns, Varying };
+    const std::vector<Stretch> mixes[] = {{Varying}, {Agreeing, Varying}, {Agreeing, BothRuns, Varying}, {BothRuns}};
     std::mt19937 rng(9);
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
+        const std::vector<Stretch>& mix = mixes[trial % std::size(mixes)];
         std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial)), b = a;
         for (size_t k = 0; k < a.size();) {
             const size_t end = std::min(a.size(), k + 1 + rng() % 40);
-            const Stretch kind = Stretch(rng() % 3);
+            const Stretch kind = mix[rng() % mix.size()];
             const uint8_t va = uint8_t(rng() % 3), vb = uint8_t(rng() % 3);
             for (; k < end; ++k) {
                 if (kind == BothRuns) a[k] = va, b[k] = vb;
