@@ -53,15 +53,16 @@ void TStringChooser::TCodeTable::Clear() {
     std::fill(std::begin(heldRuns_), std::end(heldRuns_), 1);
 }
 
-uint32_t TStringChooser::TCodeTable::AlongRun(const TCursor& c, const uint8_t* pixels, size_t& k, size_t n) {
-    const uint32_t v = pixels[k - 1];
+uint32_t TStringChooser::TCodeTable::AlongRun(const uint8_t* a, const uint8_t* b, size_t& k, size_t n) {
+    const uint32_t v = a[k - 1];
     const size_t held = heldRuns_[v];
-    size_t length = RunLength(pixels + k - 1, std::min(held, n - k + 1));
+    size_t length = RunLength(a + k - 1, std::min(held, n - k + 1));
+    if (b != a) length = RunLength(b + k - 1, length);
     uint32_t code = chains_[length << shift_ | v];
     if (length == held) {
         // Past the strings noted so far, those the table holds are noted on the way.
-        for (; k - 1 + length < n && pixels[k - 1 + length] == v; ++length) {
-            const uint32_t next = c.children[code << c.shift | v];
+        for (; k - 1 + length < n && a[k - 1 + length] == v && b[k - 1 + length] == v; ++length) {
+            const uint32_t next = children_[code << shift_ | v];
             if (next == 0) break;
             code = next;
             const size_t at = (length + 1) << shift_ | v;
@@ -208,6 +209,15 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::ve
             if (table.LeastSize() >= bound) return bound;
             out[k] = v;
             prefix = v;
+            // Where both options hold that value for four pixels or more, no pixel has a choice:
+            // the string runs on as the table holds it.
+            if (k + 4 <= n && ((va == vb) & FourEqual(a + k) & FourEqual(b + k))) {
+                const size_t from = k;
+                ++k;
+                prefix = table.AlongRun(a, b, k, n);
+                std::fill(out + from, out + k, v);
+                --k;
+            }
         }
     }
     return std::min(table.Finish(), bound);

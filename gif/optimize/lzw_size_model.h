@@ -79,9 +79,13 @@ private:
         uint32_t Walk(TCursor& c, uint32_t prefix, const uint8_t* pixels, size_t& k, size_t n) {
             const uint8_t v = pixels[k];
             prefix = Step(c, prefix, v);
-            if (++k + 3 <= n && ((prefix == v) & FourEqual(pixels + k - 1))) prefix = AlongRun(c, pixels, k, n);
+            if (++k + 3 <= n && ((prefix == v) & FourEqual(pixels + k - 1))) prefix = AlongRun(pixels, pixels, k, n);
             return prefix;
         }
+        // The string of one value that starts at pixel k - 1 of a and of b (they agree there) and
+        // runs on over pixels of that value in both, as far as the table holds it: its code; k
+        // ends past it. a and b may be one sequence.
+        uint32_t AlongRun(const uint8_t* a, const uint8_t* b, size_t& k, size_t n);
         // No smaller than the size Finish will answer.
         size_t LeastSize() const { return DataSize(Bits() + 2 * initialSize_); }
         // The size with the last string's code and the end code written.
@@ -105,9 +109,6 @@ private:
         // A wider code, or a clear code and an empty table at code 4095.
         void WidthEvent();
         void Clear();
-        // The string that starts at pixels[k - 1] and runs on over pixels of its value as far as
-        // the table holds; k ends past it.
-        uint32_t AlongRun(const TCursor& c, const uint8_t* pixels, size_t& k, size_t n);
 
         std::vector<uint16_t> children_;  // (code << minCodeSize | value) -> code; 0 for none; then a spare
         std::vector<uint32_t> filled_;    // code -> the slot of children_ holding it, for codes in use
