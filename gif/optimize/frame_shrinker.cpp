@@ -53,7 +53,7 @@ private:
 class TShrinker {
 public:
     explicit TShrinker(TGIFImage& image)
-        : image_(image), width_(image.Width()), height_(image.Height()),
+        : image_(image), width_(image.Width()), height_(image.Height()), imageDepth_(image.Depth()),
           screen_(size_t(width_) * height_, kNone) {}
 
     void Frame(TGIFSubImage& f) {
@@ -83,7 +83,7 @@ public:
 
     // The LZW minimum code size of the frame's data.
     int MinCodeSizeOf(const TGIFSubImage& f) const {
-        return std::max(f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth(), 2);
+        return std::max(f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : imageDepth_, 2);
     }
 
 private:
@@ -152,7 +152,7 @@ private:
 
     void Choose(TGIFSubImage& f, int t) {
         if (!Options(f, t)) return;
-        const int bits = f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth();
+        const int bits = f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : imageDepth_;
         const int minCodeSize = MinCodeSizeOf(f);
         // LZW sizes come from the chooser's own model of the coder; other coders encode.
         if (image_.Coder != TGIFCoder::LZW) {
@@ -245,6 +245,8 @@ private:
 
     TGIFImage& image_;
     int width_, height_;
+    // The depth of the image's tables, read once: choosing pixels changes no table.
+    int imageDepth_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
     std::vector<uint8_t> a_, b_;
