@@ -25,12 +25,11 @@ template <bool kRuns>
     size_t length = 1;
     if constexpr (kRuns) {
         // Along a run of four or more, to the longest string of its value held.
-        if (const uint32_t held = runsHeld_[code]; at + 4 <= n && ((held > 1) & FourEqual(pixels + at))) {
-            const uint16_t* const chain = chains_.data() + code;
-            length = RunLength(pixels + at, std::min<size_t>(held, n - at));
-            path[length - 1] = chain[(length - 1) << shift];
-            path[length] = chain[length << shift];
-            code = path[length];
+        if (const size_t held = runs_.Held(code); at + 4 <= n && ((held > 1) & FourEqual(pixels + at))) {
+            length = RunLength(pixels + at, std::min(held, n - at));
+            path[length - 1] = uint16_t(runs_.Code(code, length - 1));
+            code = runs_.Code(code, length);
+            path[length] = uint16_t(code);
         }
     }
     for (; at + length < n; ++length) {
@@ -61,8 +60,7 @@ void TLZWParser::Clear() {
     filled_.clear();
     std::fill(std::begin(memo_), std::end(memo_), 0xFFFFFFFF);
     std::fill(std::begin(longestFrom_), std::end(longestFrom_), 1);
-    std::fill(std::begin(runsHeld_), std::end(runsHeld_), 1);
-    for (uint32_t v = 0; v < 256; ++v) runEnds_[v] = uint16_t(v);
+    runs_.Clear();
     width_ = firstWidth_;
     freeCode_ = clearCode_ + 2;
     cleared_ = true;
@@ -99,12 +97,7 @@ int TLZWParser::AddEntry(uint32_t code, uint32_t pixel) {
             pairs_[made] = pair;
             longestFromPair_[pair] = std::max(longestFromPair_[pair], length);
         }
-        if (code == runEnds_[pixel]) {
-            const size_t row = size_t(++runsHeld_[pixel]) << shift_;
-            if (chains_.size() <= row + pixel) chains_.resize(std::max(2 * chains_.size(), row + clearCode_));
-            chains_[row + pixel] = uint16_t(made);
-            runEnds_[pixel] = uint16_t(made);
-        }
+        if (code == runs_.Code(pixel, runs_.Held(pixel))) runs_.Add(pixel, made);
     }
     return int(made);
 }
@@ -143,9 +136,7 @@ void TLZWParser::Parse(const uint8_t* pixels, size_t n, int minCodeSize, const T
             lengths_[v] = 1;
             firsts_[v] = uint8_t(v);
         }
-        // The strings of one pixel each; longer runs are added as the table grows.
-        if (chains_.size() < size_t(4) << shift_) chains_.resize(size_t(4) << shift_);
-        for (uint32_t v = 0; v < clearCode_; ++v) chains_[clearCode_ + v] = uint16_t(v);
+        runs_.Start(shift_);
         ParseWith<true>(pixels, n, rule);
     } else {
         ParseWith<false>(pixels, n, rule);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/lzw_run_strings.h"
+
 namespace tabulon {
 
 struct TLZWParseRule {
@@ -81,11 +83,8 @@ private:
     uint16_t pairs_[4096];
     uint16_t longestFrom_[256];
     uint16_t longestFromPair_[4096];
-    // With kRuns, the strings of one pixel value repeated: chains_[j << shift_ | v] is the code
-    // of j pixels v, for j up to runsHeld_[v], the last of them runEnds_[v].
-    std::vector<uint16_t> chains_;
-    uint16_t runsHeld_[256];
-    uint16_t runEnds_[256];
+    // With kRuns, the strings of one pixel value repeated, each noted as it is made.
+    TLZWRunStrings runs_;
 };
 
 }  // namespace tabulon

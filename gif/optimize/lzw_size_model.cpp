@@ -1,7 +1,6 @@
 #include "gif/optimize/lzw_size_model.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace tabulon {
 
@@ -22,9 +21,7 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
         spare_ = uint32_t(slots);
         filled_.assign(4097, 0);
     }
-    // The strings of one pixel each; longer runs are added as runs reach them.
-    if (chains_.size() < size_t(4) << shift_) chains_.resize(size_t(4) << shift_);
-    for (uint32_t v = 0; v < 1u << shift_; ++v) chains_[(1u << shift_) + v] = uint16_t(v);
+    runs_.Start(shift_);
     counted_ = firstFree_ = freeCode_ = (1u << shift_) + 2;
     initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
@@ -50,26 +47,23 @@ void TStringChooser::TCodeTable::WidthEvent() {
 // Empties the table by the slots of its codes: far fewer than all.
 void TStringChooser::TCodeTable::Clear() {
     for (uint32_t code = firstFree_; code < freeCode_; ++code) children_[filled_[code]] = 0;
-    std::fill(std::begin(heldRuns_), std::end(heldRuns_), 1);
+    runs_.Clear();
 }
 
 uint32_t TStringChooser::TCodeTable::AlongRun(const uint8_t* a, const uint8_t* b, size_t& k, size_t n) {
     const uint32_t v = a[k - 1];
-    const size_t held = heldRuns_[v];
+    const size_t held = runs_.Held(v);
     size_t length = RunLength(a + k - 1, std::min(held, n - k + 1));
     if (b != a) length = RunLength(b + k - 1, length);
-    uint32_t code = chains_[length << shift_ | v];
+    uint32_t code = runs_.Code(v, length);
     if (length == held) {
         // Past the strings noted so far, those the table holds are noted on the way.
         for (; k - 1 + length < n && a[k - 1 + length] == v && b[k - 1 + length] == v; ++length) {
             const uint32_t next = children_[code << shift_ | v];
             if (next == 0) break;
             code = next;
-            const size_t at = (length + 1) << shift_ | v;
-            if (chains_.size() <= at) chains_.resize(2 * at);
-            chains_[at] = uint16_t(code);
+            runs_.Add(v, code);
         }
-        heldRuns_[v] = uint16_t(length);
     }
     k += length - 1;
     return code;
@@ -123,7 +117,7 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
     return sizes;
 }
 
-// Alone, a sequence that reaches the bound is answered as it: as side by side.
+// A sequence that reaches the bound is answered as the bound, as side by side.
 size_t TStringChooser::MeasureAlongRuns(TCodeTable& table, const uint8_t* pixels, size_t n, int minCodeSize,
                                         size_t bound) {
     table.Start(minCodeSize);

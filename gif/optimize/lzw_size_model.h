@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gif/lzw_run_strings.h"
 #include "gif/pixel_runs.h"
 
 namespace tabulon {
@@ -116,10 +117,9 @@ private:
         uint32_t initialSize_ = 0, codeSize_ = 0, nextEvent_ = 0;
         uint64_t bits_ = 0;      // the bits written before code counted_ was added
         uint32_t counted_ = 0;
-        // The strings of one value repeated: chains_[j << shift_ | v] is the code of j pixels v,
-        // for j up to heldRuns_[v] (the table may hold longer ones, found as runs reach them).
-        std::vector<uint16_t> chains_;
-        uint16_t heldRuns_[256] = {};
+        // The strings of one value repeated (the table may hold longer ones than those noted,
+        // found as runs reach them).
+        TLZWRunStrings runs_;
     };
 
     template <size_t N>
