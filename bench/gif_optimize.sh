@@ -11,8 +11,9 @@
 # the geometric mean and the largest ratio, the files above 1.00, and the processor time (user
 # + system) of tabulon against gifsicle's over the folder.
 #
-# TIMING=1 adds paired timings (bench/paired_time.sh) of the render's three unoptimised GIFs
-# (RUNS each, medians).
+# Then the processor time of each switch set over the whole folder against gifsicle's, in turns
+# (bench/paired_time.sh, medians of CPU_RUNS, default 5). TIMING=1 adds paired timings of the
+# render's three unoptimised GIFs (RUNS each, medians).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -80,6 +81,16 @@ for k in 0 1; do
         "$(echo ${RATIOS[$k]} | tr ' ' '\n' | awk '{ l += log($1); if ($1 > m) m = $1; if ($1 > 1.00000001) n++ }
             END { printf "geometric mean %.3f, largest %.3f, %d files above 1.00", exp(l / NR), m, n }')," \
         "processor $(printf %.3f "${CPU[$k]}") s against gifsicle's $(printf %.3f "${CPU[g]}") s ($(echo "${CPU[$k]} / ${CPU[g]}" | bc -l | cut -c1-5))"
+done
+
+# The processor times above come from one run of each command; over the whole folder, each
+# switch set against gifsicle in turns (bench/paired_time.sh, medians of CPU_RUNS) is steadier.
+files=("$WORK"/corpus/*.gif)
+for k in 0 1; do
+    echo "== processor time over the folder: tabulon --optimize ${SETS[$k]} (A) against gifsicle -O3 (B)"
+    bash bench/paired_time.sh "${CPU_RUNS:-5}" \
+        "for f in ${files[*]}; do QT_QPA_PLATFORM=offscreen $TABULON --optimize $WORK/a.gif \$f ${SETS[$k]} || exit 1; done" \
+        "for f in ${files[*]}; do gifsicle -O3 \$f -o $WORK/b.gif || exit 1; done"
 done
 
 [ "${TIMING:-0}" = 1 ] || exit 0
