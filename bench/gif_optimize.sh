@@ -11,8 +11,9 @@
 # the geometric mean and the largest ratio, the files above 1.00, and the processor time (user
 # + system) of tabulon against gifsicle's over the folder.
 #
-# TIMING=1 adds paired timings (bench/paired_time.sh) of the render's three unoptimised GIFs
-# (RUNS each, medians).
+# Then the processor time of each switch set over the whole folder against gifsicle's, in turns
+# (bench/paired_time.sh, medians of CPU_RUNS, default 5). TIMING=1 adds paired timings of the
+# render's three unoptimised GIFs (RUNS each, medians).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -27,17 +28,20 @@ BENCH=$BUILD/bench/bench_gif_optimize
 bash bench/optimize_corpus.sh "$WORK/corpus" "$BENCH"
 
 SETS=("--palette --merge --crop --smallest" "--merge --crop --smallest")
-# Processor seconds of one command, added to the named total.
+# Processor seconds of one command (user and system time of its process, to the millisecond
+# as the shell's `times` gives them), added to the named total.
 declare -A CPU=([g]=0 [0]=0 [1]=0)
 timed() {
-    local key=$1
+    local key=$1 used
     shift
-    /usr/bin/time -f "%U %S" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/stderr" || {
+    used=$( ("$@" >/dev/null 2>"$WORK/stderr" || exit 1; times) | sed -n 2p) && [ -n "$used" ] || {
         echo "failed: $*" >&2
         cat "$WORK/stderr" >&2
         return 1
     }
-    CPU[$key]=$(awk -v t="${CPU[$key]}" '{ print t + $1 + $2 }' "$WORK/time")
+    CPU[$key]=$(awk -v t="${CPU[$key]}" -v used="$used" 'BEGIN {
+        split(used, f, " "); split(f[1], u, /[ms]/); split(f[2], s, /[ms]/)
+        print t + u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
 }
 
 printf "%-52s %9s %9s %9s %9s %6s %6s\n" file input gifsicle pmcs mcs pmcs/g mcs/g
@@ -76,7 +80,17 @@ for k in 0 1; do
     echo "${SETS[$k]}: total $(echo "${TOTAL[$k]} / ${TOTAL[g]}" | bc -l | cut -c1-5) of gifsicle -O3 (${TOTAL[$k]} / ${TOTAL[g]} bytes)," \
         "$(echo ${RATIOS[$k]} | tr ' ' '\n' | awk '{ l += log($1); if ($1 > m) m = $1; if ($1 > 1.00000001) n++ }
             END { printf "geometric mean %.3f, largest %.3f, %d files above 1.00", exp(l / NR), m, n }')," \
-        "processor $(printf %.2f "${CPU[$k]}") s against gifsicle's $(printf %.2f "${CPU[g]}") s"
+        "processor $(printf %.3f "${CPU[$k]}") s against gifsicle's $(printf %.3f "${CPU[g]}") s ($(echo "${CPU[$k]} / ${CPU[g]}" | bc -l | cut -c1-5))"
+done
+
+# The processor times above come from one run of each command; over the whole folder, each
+# switch set against gifsicle in turns (bench/paired_time.sh, medians of CPU_RUNS) is steadier.
+files=("$WORK"/corpus/*.gif)
+for k in 0 1; do
+    echo "== processor time over the folder: tabulon --optimize ${SETS[$k]} (A) against gifsicle -O3 (B)"
+    bash bench/paired_time.sh "${CPU_RUNS:-5}" \
+        "for f in ${files[*]}; do QT_QPA_PLATFORM=offscreen $TABULON --optimize $WORK/a.gif \$f ${SETS[$k]} || exit 1; done" \
+        "for f in ${files[*]}; do gifsicle -O3 \$f -o $WORK/b.gif || exit 1; done"
 done
 
 [ "${TIMING:-0}" = 1 ] || exit 0

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "gif/extensions.h"
 #include "gif/gif_exception.h"
@@ -241,8 +242,8 @@ namespace {
 
 class TGIFDecoder {
 public:
-    TGIFDecoder(TStream& stream, TGIFSubImage& frame)
-        : stream_(stream), frame_(frame), base_(frame.Pixels.data()), inOrder_(!frame.Interlaced()) {}
+    // The pixels are written to `pixels` in coding order.
+    TGIFDecoder(TStream& stream, TGIFSubImage& frame, uint8_t* pixels) : stream_(stream), frame_(frame), base_(pixels) {}
 
     void Start(int minCodeSize) {
         SetCodeSize = minCodeSize;
@@ -273,7 +274,7 @@ public:
             }
             const int64_t at = out - base_;
             const int code = GetCode();
-            int n = inOrder_ && exact_ ? CopyString(code, out, count) : 0;
+            int n = exact_ ? CopyString(code, out, count) : 0;
             if (n == 0) {
                 const int v = DecodeCode(code);
                 if (v < 0) return false;
@@ -460,8 +461,7 @@ private:
     bool exact_ = false;
     uint16_t Length[4096];
     uint32_t Offset[4096];
-    uint8_t* const base_;        // the frame's pixels
-    const bool inOrder_;         // written in coding order (not interlaced): strings are copies
+    uint8_t* const base_;        // the pixels in coding order: strings are copies of earlier ones
     int64_t previousStart_ = 0;  // where the last code's string was written
     int FirstCode = 0, OldCode = 0;
     uint16_t stack_[4096 + kMaxChain + 8];
@@ -485,33 +485,35 @@ void TGIFSubImage::Decode(TStream& stream) {
     if (!ReadByteOrEnd(stream, minCodeSize)) return;
     // Codes are at most 12 bits wide, so a larger minimum code size cannot be valid.
     if (minCodeSize > 11) throw GIFException(gifmsg::InvalidData);
-    auto decoder = std::make_unique<TGIFDecoder>(stream, *this);
-    decoder->Start(minCodeSize);
     const int64_t w = width_;
     const int h = height_;
-    {
-        auto finish = platform::OnScopeExit([&decoder] {
-            try {
-                decoder->ReadPixel();
-                decoder->SkipRest();
-            } catch (...) {
-            }
-        });
-        if (!Interlaced()) {
-            decoder->ReadPixels(Pixels.data(), w * h);
-        } else {
-            int row = 0, pass = 0, step = 8;
-            for (int i = 0; i < h; ++i) {
-                if (!decoder->ReadPixels(Pixels.data() + row * w, w)) break;
-                row += step;
-                while (row >= h) {
-                    if (pass > 0) step /= 2;
-                    ++pass;
-                    row = step / 2;
-                }
+    // Interlaced rows are decoded in coding order (strings are then copies of earlier pixels) and
+    // moved to their places afterwards, also when the data fails part way.
+    std::vector<uint8_t> coded;
+    if (Interlaced()) coded.assign(Pixels.size(), fill);
+    auto place = platform::OnScopeExit([&] {
+        if (!Interlaced()) return;
+        int row = 0, pass = 0, step = 8;
+        for (int i = 0; i < h; ++i) {
+            std::memcpy(Pixels.data() + row * w, coded.data() + i * w, size_t(w));
+            row += step;
+            while (row >= h) {
+                if (pass > 0) step /= 2;
+                ++pass;
+                row = step / 2;
             }
         }
-    }
+    });
+    auto decoder = std::make_unique<TGIFDecoder>(stream, *this, Interlaced() ? coded.data() : Pixels.data());
+    decoder->Start(minCodeSize);
+    auto finish = platform::OnScopeExit([&decoder] {
+        try {
+            decoder->ReadPixel();
+            decoder->SkipRest();
+        } catch (...) {
+        }
+    });
+    decoder->ReadPixels(Interlaced() ? coded.data() : Pixels.data(), w * h);
 }
 
 }  // namespace tabulon

@@ -13,6 +13,7 @@
 #include "gif/lzw_plain_sizes.h"
 #include "gif/optimize/lzw_size_model.h"
 #include "gif/optimize/optimizer_support.h"
+#include "gif/pixel_runs.h"
 
 namespace tabulon {
 
@@ -52,7 +53,7 @@ private:
 class TShrinker {
 public:
     explicit TShrinker(TGIFImage& image)
-        : image_(image), width_(image.Width()), height_(image.Height()),
+        : image_(image), width_(image.Width()), height_(image.Height()), imageDepth_(image.Depth()),
           screen_(size_t(width_) * height_, kNone) {}
 
     void Frame(TGIFSubImage& f) {
@@ -82,7 +83,7 @@ public:
 
     // The LZW minimum code size of the frame's data.
     int MinCodeSizeOf(const TGIFSubImage& f) const {
-        return std::max(f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth(), 2);
+        return std::max(f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : imageDepth_, 2);
     }
 
 private:
@@ -151,7 +152,7 @@ private:
 
     void Choose(TGIFSubImage& f, int t) {
         if (!Options(f, t)) return;
-        const int bits = f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : image_.Depth();
+        const int bits = f.ColorMap.Count() > 0 ? f.ColorMap.Depth() : imageDepth_;
         const int minCodeSize = MinCodeSizeOf(f);
         // LZW sizes come from the chooser's own model of the coder; other coders encode.
         if (image_.Coder != TGIFCoder::LZW) {
@@ -244,6 +245,8 @@ private:
 
     TGIFImage& image_;
     int width_, height_;
+    // The depth of the image's tables, read once: choosing pixels changes no table.
+    int imageDepth_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> saved_;
     std::vector<uint8_t> a_, b_;
@@ -257,15 +260,14 @@ private:
 
 namespace {
 
-// ChooseFewestChanges for both preferences; a null out skips that preference. The least costs
-// do not depend on how ties are broken, so one cost chain serves both.
-void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>* preferA,
-                       std::vector<uint8_t>* preferB) {
+// ChooseFewestChanges for both preferences. With kRuns, runs where both options hold one value
+// each are taken eight pixels at once, forwards and back; the choices are the same, the checks
+// pay only where many pixels repeat. The least costs do not depend on how ties are broken, so
+// one cost chain serves both preferences.
+template <bool kRuns>
+void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
+                       std::vector<uint8_t>& preferB) {
     const size_t n = a.size();
-    std::vector<uint8_t>* const outs[2] = {preferA, preferB};
-    for (std::vector<uint8_t>* out : outs)
-        if (out != nullptr) out->resize(n);
-    if (n == 0) return;
     // cost of ending at pixel k with choice 0 (a) or 1 (b); from[k] bit 2j + s = choice at k - 1
     // for choice s at k, preferring a (j = 0) or b (j = 1) where both cost the same.
     thread_local std::vector<uint8_t> from;
@@ -293,32 +295,68 @@ void FewestChangesBoth(const std::vector<uint8_t>& a, const std::vector<uint8_t>
         const unsigned lt0 = via10 < via00, lt1 = via11 < via01;
         const unsigned le0 = via10 <= via00, le1 = via11 <= via01;
         f[k] = static_cast<uint8_t>(lt0 | lt1 << 1 | le0 << 2 | le1 << 3);
+        const size_t before0 = cost0, before1 = cost1;
         cost0 = lt0 ? via10 : via00;
         cost1 = lt1 ? via11 : via01;
-    }
-    for (size_t j = 0; j < 2; ++j) {
-        if (outs[j] == nullptr) continue;
-        uint8_t* const out = outs[j]->data();
-        uint32_t s = cost1 < cost0 || (j == 1 && cost1 == cost0) ? 1 : 0;
-        // Selections by mask: which choice the chain takes is data, not a pattern.
-        for (size_t k = n - 1; k > 0; --k) {
-            out[k] = uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s)));
-            s = (f[k] >> (2 * j + s)) & 1;
+        // A step from the same two values as its own that leaves the costs as they were is
+        // taken alike by each following pixel with those two values: a run of both options.
+        if constexpr (kRuns) {
+            if (cost0 == before0 && cost1 == before1 && pa[k - 1] == va && pb[k - 1] == vb) {
+                while (k + 9 <= n && pa[k + 1] == va && pb[k + 1] == vb && EightEqual(pa + k + 1) && EightEqual(pb + k + 1)) {
+                    std::memset(f + k + 1, f[k], 8);
+                    k += 8;
+                }
+            }
         }
-        out[0] = uint8_t(pa[0] ^ ((pa[0] ^ pb[0]) & (0u - s)));
     }
+    // Back along both chains at once, so that their steps overlap. Selections by mask: which
+    // choice a chain takes is data, not a pattern.
+    uint8_t* const outA = preferA.data();
+    uint8_t* const outB = preferB.data();
+    uint32_t sA = cost1 < cost0 ? 1 : 0, sB = cost1 <= cost0 ? 1 : 0;
+    auto side = [&](size_t k, uint32_t s) { return uint8_t(pa[k] ^ ((pa[k] ^ pb[k]) & (0u - s))); };
+    for (size_t k = n - 1; k > 0;) {
+        // Eight pixels with one back-pointer that keeps each chain on its side: each chain
+        // takes its side's eight values.
+        if constexpr (kRuns) {
+            if (k >= 8 && ((f[k] >> sA) & 1) == sA && ((f[k] >> (2 + sB)) & 1) == sB && EightEqual(f + k - 7)) {
+                std::memcpy(outA + k - 7, (sA != 0 ? pb : pa) + k - 7, 8);
+                std::memcpy(outB + k - 7, (sB != 0 ? pb : pa) + k - 7, 8);
+                k -= 8;
+                continue;
+            }
+        }
+        outA[k] = side(k, sA);
+        outB[k] = side(k, sB);
+        sA = (f[k] >> sA) & 1;
+        sB = (f[k] >> (2 + sB)) & 1;
+        --k;
+    }
+    outA[0] = side(0, sA);
+    outB[0] = side(0, sB);
 }
 
 }  // namespace
 
-void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
-                         std::vector<uint8_t>& out) {
-    FewestChangesBoth(a, b, preferB ? nullptr : &out, preferB ? &out : nullptr);
-}
-
 void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>& preferA,
                          std::vector<uint8_t>& preferB) {
-    FewestChangesBoth(a, b, &preferA, &preferB);
+    const size_t n = a.size();
+    preferA.resize(n);
+    preferB.resize(n);
+    if (n == 0) return;
+    if (ManyInRuns(a.data(), n) && ManyInRuns(b.data(), n))
+        FewestChangesBoth<true>(a, b, preferA, preferB);
+    else
+        FewestChangesBoth<false>(a, b, preferA, preferB);
+}
+
+void ChooseFewestChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool preferB,
+                         std::vector<uint8_t>& out) {
+    std::vector<uint8_t> other;
+    if (preferB)
+        ChooseFewestChanges(a, b, other, out);
+    else
+        ChooseFewestChanges(a, b, out, other);
 }
 
 namespace {

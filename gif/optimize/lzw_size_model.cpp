@@ -4,6 +4,13 @@
 
 namespace tabulon {
 
+namespace {
+
+// Sizes are checked against their bound between blocks of this many pixels.
+constexpr size_t kBlock = 4096;
+
+}  // namespace
+
 void TStringChooser::TCodeTable::Start(int minCodeSize) {
     Clear();
     shift_ = uint32_t(minCodeSize);
@@ -14,6 +21,7 @@ void TStringChooser::TCodeTable::Start(int minCodeSize) {
         spare_ = uint32_t(slots);
         filled_.assign(4097, 0);
     }
+    runs_.Start(shift_);
     counted_ = firstFree_ = freeCode_ = (1u << shift_) + 2;
     initialSize_ = codeSize_ = shift_ + 1;
     nextEvent_ = 1u << codeSize_;
@@ -39,6 +47,26 @@ void TStringChooser::TCodeTable::WidthEvent() {
 // Empties the table by the slots of its codes: far fewer than all.
 void TStringChooser::TCodeTable::Clear() {
     for (uint32_t code = firstFree_; code < freeCode_; ++code) children_[filled_[code]] = 0;
+    runs_.Clear();
+}
+
+uint32_t TStringChooser::TCodeTable::AlongRun(const uint8_t* a, const uint8_t* b, size_t& k, size_t n) {
+    const uint32_t v = a[k - 1];
+    const size_t held = runs_.Held(v);
+    size_t length = RunLength(a + k - 1, std::min(held, n - k + 1));
+    if (b != a) length = RunLength(b + k - 1, length);
+    uint32_t code = runs_.Code(v, length);
+    if (length == held) {
+        // Past the strings noted so far, those the table holds are noted on the way.
+        for (; k - 1 + length < n && a[k - 1 + length] == v && b[k - 1 + length] == v; ++length) {
+            const uint32_t next = children_[code << shift_ | v];
+            if (next == 0) break;
+            code = next;
+            runs_.Add(v, code);
+        }
+    }
+    k += length - 1;
+    return code;
 }
 
 // The last string, then the end code, one bit wider when the next free code no longer fits.
@@ -58,6 +86,13 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
                                                   int minCodeSize, size_t bound) {
     std::array<size_t, N> sizes{};
     if (n == 0) return sizes;
+    bool runs = true;
+    for (const uint8_t* p : sequences) runs = runs && ManyInRuns(p, n);
+    if (runs) {
+        for (size_t j = 0; j < N; ++j) sizes[j] = MeasureAlongRuns(tables_[j], sequences[j], n, minCodeSize, bound);
+        return sizes;
+    }
+    // Side by side, so that their table lookups overlap.
     // A local copy: stores into the tables could alias the caller's array.
     const std::array<const uint8_t*, N> pixels = sequences;
     std::array<uint32_t, N> prefix;
@@ -65,8 +100,6 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
         tables_[j].Start(minCodeSize);
         prefix[j] = sequences[j][0];
     }
-    // The bound is checked between blocks of pixels.
-    constexpr size_t kBlock = 4096;
     for (size_t k = 1; k < n;) {
         std::array<TCodeTable::TCursor, N> cursors;
         for (size_t j = 0; j < N; ++j) cursors[j] = tables_[j].Load();
@@ -82,6 +115,20 @@ std::array<size_t, N> TStringChooser::MeasureEach(const std::array<const uint8_t
     }
     for (size_t j = 0; j < N; ++j) sizes[j] = std::min(tables_[j].Finish(), bound);
     return sizes;
+}
+
+// A sequence that reaches the bound is answered as the bound, as side by side.
+size_t TStringChooser::MeasureAlongRuns(TCodeTable& table, const uint8_t* pixels, size_t n, int minCodeSize,
+                                        size_t bound) {
+    table.Start(minCodeSize);
+    uint32_t prefix = pixels[0];
+    for (size_t k = 1; k < n;) {
+        TCodeTable::TCursor c = table.Load();
+        for (const size_t end = std::min(n, k + kBlock); k < end;) prefix = table.Walk(c, prefix, pixels, k, n);
+        table.Save(c);
+        if (table.LeastSize() >= bound) return bound;
+    }
+    return std::min(table.Finish(), bound);
 }
 
 size_t TStringChooser::Measure(const std::vector<uint8_t>& pixels, int minCodeSize, size_t bound) {
@@ -156,6 +203,15 @@ size_t TStringChooser::Choose(const std::vector<uint8_t>& aPixels, const std::ve
             if (table.LeastSize() >= bound) return bound;
             out[k] = v;
             prefix = v;
+            // Where both options hold that value for four pixels or more, no pixel has a choice:
+            // the string runs on as the table holds it.
+            if (k + 4 <= n && ((va == vb) & FourEqual(a + k) & FourEqual(b + k))) {
+                const size_t from = k;
+                ++k;
+                prefix = table.AlongRun(a, b, k, n);
+                std::fill(out + from, out + k, v);
+                --k;
+            }
         }
     }
     return std::min(table.Finish(), bound);

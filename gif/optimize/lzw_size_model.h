@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "gif/lzw_run_strings.h"
+#include "gif/pixel_runs.h"
+
 namespace tabulon {
 
 // Follows the LZW coder's string table: a pixel takes the value that continues the current
@@ -71,6 +74,19 @@ private:
             Add(c, (slot & all) | (c.spare & ~all), ends);
             return (v & all) | code;
         }
+        // The coder's parse from pixel k on, one pixel or, where the string starts again on a run
+        // of its value (four pixels or more), up to the longest string of that value in the
+        // table; advances k. One branch on the run, seldom taken where pixels vary.
+        uint32_t Walk(TCursor& c, uint32_t prefix, const uint8_t* pixels, size_t& k, size_t n) {
+            const uint8_t v = pixels[k];
+            prefix = Step(c, prefix, v);
+            if (++k + 3 <= n && ((prefix == v) & FourEqual(pixels + k - 1))) prefix = AlongRun(pixels, pixels, k, n);
+            return prefix;
+        }
+        // The string of one value that starts at pixel k - 1 of a and of b (they agree there) and
+        // runs on over pixels of that value in both, as far as the table holds it: its code; k
+        // ends past it. a and b may be one sequence.
+        uint32_t AlongRun(const uint8_t* a, const uint8_t* b, size_t& k, size_t n);
         // No smaller than the size Finish will answer.
         size_t LeastSize() const { return DataSize(Bits() + 2 * initialSize_); }
         // The size with the last string's code and the end code written.
@@ -101,11 +117,16 @@ private:
         uint32_t initialSize_ = 0, codeSize_ = 0, nextEvent_ = 0;
         uint64_t bits_ = 0;      // the bits written before code counted_ was added
         uint32_t counted_ = 0;
+        // The strings of one value repeated (the table may hold longer ones than those noted,
+        // found as runs reach them).
+        TLZWRunStrings runs_;
     };
 
     template <size_t N>
     std::array<size_t, N> MeasureEach(const std::array<const uint8_t*, N>& sequences, size_t n, int minCodeSize,
                                       size_t bound);
+    // One sequence with many runs, strings that start again on a run jumping along it.
+    static size_t MeasureAlongRuns(TCodeTable& table, const uint8_t* pixels, size_t n, int minCodeSize, size_t bound);
 
     std::array<TCodeTable, 2> tables_;
 };

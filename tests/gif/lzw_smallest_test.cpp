@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "common/gif_bytes.h"
 #include "common/gif_test_util.h"
@@ -13,6 +14,7 @@
 #include "gif/gif_image.h"
 #include "gif/lzw_parser.h"
 #include "gif/lzw_plain_sizes.h"
+#include "gif/pixel_runs.h"
 
 using namespace tabulon;
 using test_util::Bytes;
@@ -66,6 +68,81 @@ TLZWCodes Parse(const Input& in, const TLZWParseRule& rule) {
     return codes;
 }
 
+// The parse as its rules read, every match walked afresh from the pixels in a plain map: the
+// longest match, with lookahead the match one pixel shorter when the match after it reaches
+// more than one pixel farther; entries, widths and clears as the decoder makes them.
+TLZWCodes ParseByRules(const Bytes& pixels, int minCodeSize, const TLZWParseRule& rule) {
+    const uint32_t clearCode = 1u << minCodeSize;
+    const size_t n = pixels.size();
+    std::map<uint32_t, uint32_t> table;  // code << 8 | pixel -> code
+    uint32_t width = uint32_t(minCodeSize) + 1, freeCode = 0;
+    TLZWCodes out;
+    auto emit = [&](uint32_t code) {
+        out.Codes.push_back(uint16_t(code));
+        out.Widths.push_back(uint8_t(width));
+        out.Bits += width;
+    };
+    auto clear = [&] {
+        emit(clearCode);
+        table.clear();
+        width = uint32_t(minCodeSize) + 1;
+        freeCode = clearCode + 2;
+    };
+    // The longest string in the table at pixels[at..n): its length and code.
+    auto longest = [&](size_t at) {
+        uint32_t code = pixels[at];
+        size_t length = 1;
+        for (; at + length < n; ++length) {
+            const auto it = table.find(code << 8 | pixels[at + length]);
+            if (it == table.end()) break;
+            code = it->second;
+        }
+        return std::make_pair(length, code);
+    };
+    clear();
+    size_t clearedAt = 0, markAt = 0;
+    uint64_t clearedBits = out.Bits, markBits = out.Bits;
+    for (size_t i = 0; i < n;) {
+        auto [length, code] = longest(i);
+        if (i + length == n) {
+            emit(code);
+            break;
+        }
+        if (rule.lookahead && length > 1 && longest(i + length - 1).first > longest(i + length).first + 1) {
+            // The match less its last pixel.
+            --length;
+            code = pixels[i];
+            for (size_t k = 1; k < length; ++k) code = table.at(code << 8 | pixels[i + k]);
+        }
+        emit(code);
+        i += length;
+        bool cleared = false;
+        if (width < 12 && freeCode > (1u << width) - 1) {
+            ++width;
+        } else if (width == 12 && freeCode >= 4095) {
+            clear();
+            cleared = true;
+        }
+        if (!cleared) table.emplace(code << 8 | pixels[i], freeCode++);
+        const auto bitsPerPixel = [&](size_t from, uint64_t bits) { return double(out.Bits - bits) / double(i - from); };
+        if (cleared) {
+            clearedAt = markAt = i;
+            clearedBits = markBits = out.Bits;
+        } else if (rule.clearRatio > 0 && freeCode == 2049 &&
+                   bitsPerPixel(markAt, markBits) > rule.clearRatio * bitsPerPixel(clearedAt, clearedBits)) {
+            clear();
+            out.ClearedEarly = true;
+            clearedAt = markAt = i;
+            clearedBits = markBits = out.Bits;
+        } else if (freeCode == 1025) {
+            markAt = i;
+            markBits = out.Bits;
+        }
+    }
+    out.EndWidth = int(width < 12 && freeCode > (1u << width) - 1 ? width + 1 : width);
+    return out;
+}
+
 }  // namespace
 
 TEST(LzwParser, GreedyParseIsThePlainCoders) {
@@ -95,6 +172,41 @@ TEST(LzwParser, EveryRuleDecodesToThePixels) {
                 ASSERT_EQ(t.Widths[k], codes.Widths[k]) << "code " << k;
             EXPECT_EQ(t.Widths.back(), codes.EndWidth);
         }
+}
+
+// The parser's shortcuts (matches carried over, walks left out where no string in the table can
+// reach farther) change no code.
+TEST(LzwParser, CodesAreThoseOfTheRules) {
+    const TLZWParseRule rules[] = {{false, 0}, {true, 0}, {false, 0.8}, {true, 0.8}};
+    std::vector<Input> inputs = Inputs();
+    // Runs of one value between runs of two values by turns: strings repeat at shifted starts.
+    Bytes shifted(30000);
+    for (size_t i = 0; i < shifted.size(); ++i) shifted[i] = uint8_t(i % 37 < 20 ? 0 : 1 + (i / 3) % 2);
+    inputs.push_back({"runs by turns", 2, 300, 100, shifted});
+    for (const Input& in : inputs)
+        for (const TLZWParseRule& rule : rules) {
+            SCOPED_TRACE(testing::Message() << in.name << " lookahead " << rule.lookahead << " ratio " << rule.clearRatio);
+            const TLZWCodes codes = Parse(in, rule), expected = ParseByRules(in.pixels, std::max(in.bits, 2), rule);
+            EXPECT_EQ(codes.Codes, expected.Codes);
+            EXPECT_EQ(codes.Widths, expected.Widths);
+            EXPECT_EQ(codes.Bits, expected.Bits);
+            EXPECT_EQ(codes.EndWidth, expected.EndWidth);
+            EXPECT_EQ(codes.ClearedEarly, expected.ClearedEarly);
+        }
+}
+
+// Runs end at the first other value, within a word of eight or past it, or at the limit.
+TEST(PixelRuns, LengthUpToTheLimit) {
+    Bytes twenty(20, 7);
+    twenty[11] = 6;
+    const struct {
+        Bytes pixels;
+        size_t limit, expected;
+    } cases[] = {
+        {{5}, 1, 1}, {{5, 5, 4}, 3, 2}, {{5, 5, 5}, 2, 2}, {twenty, 20, 11}, {twenty, 9, 9}, {twenty, 11, 11},
+        {Bytes(20, 7), 20, 20}, {Bytes(20, 7), 17, 17}, {{1, 1, 1, 1, 1, 1, 1, 1, 2}, 9, 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunLength(c.pixels.data(), c.limit), c.expected) << c.limit;
 }
 
 // A parser kept from frame to frame (as the coder keeps one per thread) answers what a new one

@@ -313,6 +313,38 @@ TEST(GifReader, InterlacedFillOrder) {
     EXPECT_EQ((*r.Image->Frames)[0]->Pixels, (Bytes{10, 11, 12, 30, 31, 32, 20, 21, 22}));
 }
 
+// An interlaced frame shows the rows a plain frame of the same data shows, each moved to its
+// place in the passes: for every row count the passes give (one row to seventeen), with the
+// data whole and cut short (its rows past the cut keep the frame's fill), with strings that
+// repeat across rows.
+TEST(GifReader, InterlacedRowsAreThePlainRowsMoved) {
+    const int w = 5;
+    for (int h = 1; h <= 17; ++h)
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(testing::Message() << h << " rows" << (cut ? ", cut short" : ""));
+            Bytes pixels(size_t(w) * h);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i / 3 + i / 7) % 4);
+            Bytes data = Data(2, w, h, pixels);
+            if (cut) data.resize(data.size() / 2);
+            auto load = [&](uint8_t flags) {
+                const Loaded r = Load(Cat({Header(w, h, 4), Descriptor(0, 0, w, h, flags), data, {0x3B}}));
+                EXPECT_EQ(r.Image->Frames->Count(), 1);
+                return r.Image->Frames->Count() == 1 ? (*r.Image->Frames)[0]->Pixels : Bytes();
+            };
+            const Bytes plain = load(0), interlaced = load(0x40);
+            if (!cut) EXPECT_EQ(plain, pixels);
+            ASSERT_EQ(interlaced.size(), plain.size());
+            // Rows 0, 8, 16, ..., then 4, 12, ..., then 2, 6, ..., then the odd ones.
+            std::vector<int> order;
+            for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int row = first; row < h; row += step) order.push_back(row);
+            for (int i = 0; i < h; ++i)
+                EXPECT_EQ(Bytes(interlaced.begin() + order[size_t(i)] * w, interlaced.begin() + (order[size_t(i)] + 1) * w),
+                          Bytes(plain.begin() + i * w, plain.begin() + (i + 1) * w))
+                    << "row " << order[size_t(i)];
+        }
+}
+
 TEST(GifReader, ExtensionsReadBack) {
     // Comment written as 255 + 45 comes back as two lines; sorted tables read unsorted;
     // "ANIMEXTS1.0" loads as a looping block and keeps its name.

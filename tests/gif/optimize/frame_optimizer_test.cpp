@@ -516,6 +516,38 @@ TEST(FrameShrinker, ChoicesStayWithinEachPixelsOptions) {
     }
 }
 
+// The size the chooser answers is the LZW coder's size of the values it chose, with and without
+// lookahead, where options vary and where long runs of one value without a choice (which the
+// chooser follows along the table's strings of that value) lie between stretches of choices.
+TEST(FrameShrinker, ChosenSizeIsTheCodersSizeOfTheChoices) {
+    std::mt19937 rng(3);
+    const size_t n = 60000;
+    std::vector<uint8_t> a = test_util::RandomPixels(n, 4, 7), b = test_util::RandomPixels(n, 4, 8);
+    std::vector<uint8_t> runsA = a, runsB = b;
+    for (size_t k = 0; k < n;) {
+        const size_t end = std::min(n, k + 1 + rng() % 300);
+        const uint8_t v = uint8_t(rng() % 4);
+        if (rng() % 3 != 0)
+            for (; k < end; ++k) runsA[k] = runsB[k] = v;
+        k = end;
+    }
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>&a, &b;
+    } cases[] = {{"options vary", a, b}, {"runs between choices", runsA, runsB}};
+    TStringChooser strings;
+    for (const auto& c : cases)
+        for (const bool lookahead : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (lookahead ? ", lookahead" : ""));
+            std::vector<uint8_t> out;
+            const size_t size = strings.Choose(c.a, c.b, c.a, 2, lookahead, out);
+            platform::TMemoryStream s;
+            CreateEncoder(TGIFCoder::LZW)->Encode(s, 2, int(n), 1, false, out.data(), 4);
+            EXPECT_EQ(size, size_t(s.Size()));
+            for (size_t i = 0; i < n; ++i) ASSERT_TRUE(out[i] == c.a[i] || out[i] == c.b[i]) << i;
+        }
+}
+
 TEST(FrameShrinker, FewestChanges) {
     const struct {
         std::vector<uint8_t> a, b;
@@ -574,19 +606,25 @@ std::vector<uint8_t> FewestChangesByEveryStep(const std::vector<uint8_t>& a, con
     return out;
 }
 
-// Long stretches where both options agree, between stretches of choices, give what the plain
-// programme gives.
-TEST(FrameShrinker, FewestChangesOverAgreeingStretches) {
+// Stretches where both options agree, where each option holds one value (a run of two values
+// that differ or agree), and where they vary, in random lengths and order, give what the plain
+// programme gives: with varying stretches alone (few runs) and with runs among them.
+TEST(FrameShrinker, FewestChangesOverStretches) {
+    enum Stretch { Agreeing, BothRuns, Varying };
+    const std::vector<Stretch> mixes[] = {{Varying}, {Agreeing, Varying}, {Agreeing, BothRuns, Varying}, {BothRuns}};
     std::mt19937 rng(9);
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
-        const std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial));
-        std::vector<uint8_t> b = a;
-        for (size_t k = 0; k < b.size();) {
-            const size_t run = 1 + rng() % 40;
-            if (rng() % 2 == 0)
-                for (size_t j = k; j < std::min(b.size(), k + run); ++j) b[j] = uint8_t(rng() % 3);
-            k += run;
+        const std::vector<Stretch>& mix = mixes[trial % std::size(mixes)];
+        std::vector<uint8_t> a = test_util::RandomPixels(2000, 3, unsigned(trial)), b = a;
+        for (size_t k = 0; k < a.size();) {
+            const size_t end = std::min(a.size(), k + 1 + rng() % 40);
+            const Stretch kind = mix[rng() % mix.size()];
+            const uint8_t va = uint8_t(rng() % 3), vb = uint8_t(rng() % 3);
+            for (; k < end; ++k) {
+                if (kind == BothRuns) a[k] = va, b[k] = vb;
+                if (kind == Varying) b[k] = uint8_t(rng() % 3);
+            }
         }
         std::vector<uint8_t> preferA, preferB;
         ChooseFewestChanges(a, b, preferA, preferB);
