@@ -7,6 +7,16 @@
 
 namespace tabulon {
 
+// Eight pixels at once: a 64-bit word with one value in every byte is kEachPixel * value.
+constexpr uint64_t kEachPixel = 0x0101010101010101ull;
+
+// Whether the eight pixels from p on all have the value of p[0]: runs are common in frames.
+inline bool EightEqual(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w == kEachPixel * p[0];
+}
+
 // Whether p[0..3] hold one value.
 inline bool FourEqual(const uint8_t* p) {
     uint32_t w;
@@ -17,7 +27,7 @@ inline bool FourEqual(const uint8_t* p) {
 // How many pixels from p on (p[0] included) have the value of p[0]; at most limit, which is 1 or more.
 inline size_t RunLength(const uint8_t* p, size_t limit) {
     static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
-    const uint64_t each = 0x0101010101010101ull * p[0];
+    const uint64_t each = kEachPixel * p[0];
     size_t j = 1;
     for (; j + 8 <= limit; j += 8) {
         uint64_t w;

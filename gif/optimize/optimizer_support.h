@@ -7,6 +7,7 @@
 #include "gif/color_map.h"
 #include "gif/extensions.h"
 #include "gif/gif_items.h"
+#include "gif/pixel_runs.h"
 
 namespace tabulon {
 
@@ -37,16 +38,6 @@ TGIFGraphicControlExtension& EnsureGraphicControl(TGIFSubImage& frame);
 // Whether viewers show the background colour: a frame is restored to it, or the first frame
 // leaves part of the logical screen uncovered.
 bool BackgroundShows(TGIFImage& image);
-
-// Eight pixels at once: a 64-bit word with one value in every byte is kEachPixel * value.
-constexpr uint64_t kEachPixel = 0x0101010101010101ull;
-
-// Whether the eight pixels from p on all have the value of p[0]: runs are common in frames.
-inline bool EightEqual(const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w == kEachPixel * p[0];
-}
 
 // Replaces every pixel value v by map[v], a run of eight at once where it can.
 inline void RemapPixels(std::vector<uint8_t>& pixels, const uint8_t (&map)[256]) {
